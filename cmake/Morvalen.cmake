@@ -24,6 +24,17 @@ if(MORVALEN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Every kit folder is on the include path of everything (platform headers are
+# included as <Window.h>), and so is the repository root (the application's
+# headers are included with their folder: "toolkit/Archivable.h").
+file(GLOB MORVALEN_KIT_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/platform/*)
+foreach(d ${MORVALEN_KIT_DIRS})
+  if(IS_DIRECTORY ${d})
+    include_directories(${d})
+  endif()
+endforeach()
+include_directories(${CMAKE_SOURCE_DIR})
+
 # The folder that holds the read-only conformance corpus, beside the repository.
 set(MORVALEN_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus")
 
@@ -47,7 +58,6 @@ function(morvalen_kit name)
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
   endif()
-  target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} ${scope} ${K_DEPS} Threads::Threads)
   foreach(p ${K_PKGS})
     string(MAKE_C_IDENTIFIER "${p}" pid)
