@@ -100,3 +100,22 @@ enum color_which {
 };
 
 rgb_color ui_color(color_which which);
+
+// Text alignment, orientation of bars and sliders, and border styles of boxes
+// and scroll views.
+enum alignment {
+    B_ALIGN_LEFT = 0,
+    B_ALIGN_RIGHT = 1,
+    B_ALIGN_CENTER = 2,
+};
+
+enum orientation {
+    B_HORIZONTAL = 0,
+    B_VERTICAL = 1,
+};
+
+enum border_style {
+    B_PLAIN_BORDER = 0,
+    B_FANCY_BORDER = 1,
+    B_NO_BORDER = 2,
+};
