@@ -11,7 +11,10 @@ struct rgb_color {
 
     rgb_color& set_to(uint8 r, uint8 g, uint8 b, uint8 a = 255)
     {
-        red = r; green = g; blue = b; alpha = a;
+        red = r;
+        green = g;
+        blue = b;
+        alpha = a;
         return *this;
     }
     bool operator==(const rgb_color& c) const
@@ -49,13 +52,67 @@ inline size_t bytes_per_pixel(color_space space)
 {
     switch (space) {
     case B_GRAY8:
-    case B_CMAP8: return 1;
+    case B_CMAP8:
+        return 1;
     case B_RGB15:
     case B_RGB16:
-    case B_RGBA15: return 2;
-    case B_RGB24: return 3;
+    case B_RGBA15:
+        return 2;
+    case B_RGB24:
+        return 3;
     case B_RGB32:
-    case B_RGBA32: return 4;
-    default: return 0;
+    case B_RGBA32:
+        return 4;
+    default:
+        return 0;
     }
 }
+
+// How drawing combines the source with what is there.
+enum drawing_mode {
+    B_OP_COPY = 0,   // the source replaces the target, alpha included
+    B_OP_OVER = 1,   // like copy, but fully transparent bitmap pixels are skipped
+    B_OP_ERASE = 2,  // the low colour is drawn where the high colour would be
+    B_OP_INVERT = 3, // the target's colour is inverted
+    B_OP_ADD = 4,
+    B_OP_SUBTRACT = 5,
+    B_OP_BLEND = 6, // the average of source and target
+    B_OP_MIN = 7,
+    B_OP_MAX = 8,
+    B_OP_SELECT = 9,
+    B_OP_ALPHA = 10, // the source is blended by its alpha (see SetBlendingMode)
+};
+
+// Where B_OP_ALPHA takes the alpha from: each pixel's own, or the high colour's.
+enum source_alpha {
+    B_PIXEL_ALPHA = 0,
+    B_CONSTANT_ALPHA = 1,
+};
+
+// What B_OP_ALPHA does to the target's alpha: overlay keeps it, composite
+// combines it with the source's.
+enum alpha_function {
+    B_ALPHA_OVERLAY = 0,
+    B_ALPHA_COMPOSITE = 1,
+};
+
+// An 8 x 8 pattern: set bits take the high colour, clear bits the low one.
+struct pattern {
+    uint8 data[8];
+    bool operator==(const pattern& other) const
+    {
+        for (int i = 0; i < 8; i++) {
+            if (data[i] != other.data[i])
+                return false;
+        }
+        return true;
+    }
+};
+
+inline constexpr pattern B_SOLID_HIGH = {{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}};
+inline constexpr pattern B_SOLID_LOW = {{0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr pattern B_MIXED_COLORS = {{0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55, 0xaa, 0x55}};
+
+// The pixel value of a B_RGBA32 bitmap that B_OP_OVER treats as transparent.
+inline constexpr uint32 B_TRANSPARENT_MAGIC_RGBA32 = 0x00777477;
+inline constexpr uint8 B_TRANSPARENT_MAGIC_CMAP8 = 0xff;
