@@ -11,9 +11,9 @@
 
 struct entry_ref {
     dev_t device = static_cast<dev_t>(-1);
-    ino_t directory = static_cast<ino_t>(-1);   // inode of the parent folder
-    std::string dirPath;                         // absolute path of the parent folder
-    std::string name;                            // leaf name
+    ino_t directory = static_cast<ino_t>(-1); // inode of the parent folder
+    std::string dirPath;                      // absolute path of the parent folder
+    std::string name;                         // leaf name
 
     entry_ref() = default;
     entry_ref(dev_t dev, ino_t dir, std::string folderPath, std::string leaf)

@@ -1,0 +1,185 @@
+#include <AtomicFile.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Entry.h>
+
+#include "StoragePrivate.h"
+
+using namespace storage_private;
+
+BAtomicFile::BAtomicFile() : fStatus(B_NO_INIT) {}
+
+BAtomicFile::BAtomicFile(const BEntry* target) : fStatus(B_NO_INIT)
+{
+    SetTo(target);
+}
+
+BAtomicFile::BAtomicFile(const char* targetPath) : fStatus(B_NO_INIT)
+{
+    SetTo(targetPath);
+}
+
+BAtomicFile::~BAtomicFile()
+{
+    Abort();
+}
+
+status_t BAtomicFile::SetTo(const BEntry* target)
+{
+    if (target == nullptr || target->InitCheck() != B_OK) {
+        Abort();
+        return fStatus = B_BAD_VALUE;
+    }
+    return SetTo(target->PathName());
+}
+
+// A name that no other writer picks: the leaf, the process and a random part.
+static std::string temporary_name(const std::string& folder, const std::string& leaf)
+{
+    static std::atomic<unsigned> counter{0};
+    static thread_local std::mt19937 random{std::random_device{}()};
+    char suffix[48];
+    snprintf(suffix, sizeof suffix, ".%d.%u.%08x.tmp", static_cast<int>(getpid()),
+             counter.fetch_add(1), static_cast<unsigned>(random()));
+    // Keep the leaf part short enough for the name limit.
+    std::string base = leaf.substr(0, 160);
+    return (folder == "/" ? folder : folder + "/") + "." + base + suffix;
+}
+
+status_t BAtomicFile::SetTo(const char* targetPath)
+{
+    Abort();
+    std::string target;
+    fStatus = normalize_path(targetPath, &target);
+    if (fStatus == B_OK)
+        fStatus = resolve_links(target, &target);
+    if (fStatus != B_OK)
+        return fStatus;
+    std::string folder, leaf;
+    split_path(target, &folder, &leaf);
+    if (folder.empty())
+        return fStatus = B_IS_A_DIRECTORY;
+
+    struct stat old;
+    bool hadOld = stat(target.c_str(), &old) == 0;
+    if (hadOld && S_ISDIR(old.st_mode))
+        return fStatus = B_IS_A_DIRECTORY;
+
+    for (int attempt = 0; attempt < 16; attempt++) {
+        std::string temp = temporary_name(folder, leaf);
+        status_t status =
+            fTemp.SetTo(temp.c_str(), B_READ_WRITE | B_CREATE_FILE | B_FAIL_IF_EXISTS);
+        if (status == B_FILE_EXISTS)
+            continue;
+        if (status != B_OK)
+            return fStatus = status;
+        if (hadOld)
+            chmod(temp.c_str(), old.st_mode & 07777);
+        fTempPath = std::move(temp);
+        fTargetPath = std::move(target);
+        return fStatus = B_OK;
+    }
+    return fStatus = B_FILE_EXISTS;
+}
+
+ssize_t BAtomicFile::Read(void* buffer, size_t size)
+{
+    return fStatus != B_OK ? fStatus : fTemp.Read(buffer, size);
+}
+
+ssize_t BAtomicFile::Write(const void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    ssize_t n = fTemp.Write(buffer, size);
+    if (n < 0)
+        fStatus = static_cast<status_t>(n);
+    return n;
+}
+
+ssize_t BAtomicFile::ReadAt(off_t position, void* buffer, size_t size)
+{
+    return fStatus != B_OK ? fStatus : fTemp.ReadAt(position, buffer, size);
+}
+
+ssize_t BAtomicFile::WriteAt(off_t position, const void* buffer, size_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    ssize_t n = fTemp.WriteAt(position, buffer, size);
+    if (n < 0)
+        fStatus = static_cast<status_t>(n);
+    return n;
+}
+
+off_t BAtomicFile::Seek(off_t position, uint32 seekMode)
+{
+    return fStatus != B_OK ? fStatus : fTemp.Seek(position, seekMode);
+}
+
+off_t BAtomicFile::Position() const
+{
+    return fStatus != B_OK ? fStatus : fTemp.Position();
+}
+
+status_t BAtomicFile::GetSize(off_t* size) const
+{
+    return fStatus != B_OK ? fStatus : fTemp.GetSize(size);
+}
+
+status_t BAtomicFile::SetSize(off_t size)
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    status_t status = fTemp.SetSize(size);
+    if (status != B_OK)
+        fStatus = status;
+    return status;
+}
+
+status_t BAtomicFile::Commit()
+{
+    if (fStatus != B_OK)
+        return fStatus;
+    status_t status = fTemp.Sync();
+    if (status == B_OK) {
+        fTemp.Unset();
+        if (rename(fTempPath.c_str(), fTargetPath.c_str()) != 0)
+            status = errno_status();
+    }
+    if (status != B_OK) {
+        Abort();
+        fStatus = status;
+        return status;
+    }
+    // Make the rename itself durable.
+    std::string folder, leaf;
+    split_path(fTargetPath, &folder, &leaf);
+    int dirFD = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFD >= 0) {
+        fsync(dirFD);
+        close(dirFD);
+    }
+    fTempPath.clear();
+    fTargetPath.clear();
+    fStatus = B_NO_INIT;
+    return B_OK;
+}
+
+void BAtomicFile::Abort()
+{
+    fTemp.Unset();
+    if (!fTempPath.empty())
+        unlink(fTempPath.c_str());
+    fTempPath.clear();
+    fTargetPath.clear();
+    fStatus = B_NO_INIT;
+}

@@ -1,0 +1,136 @@
+#include <AtomicFile.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <Entry.h>
+
+#include "TempFolder.h"
+
+namespace
+{
+
+std::vector<std::string> names_in(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Lets writes past a few bytes fail (EFBIG) while it lives, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        fOldHandler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &fOld);
+        rlimit limit = fOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &fOld);
+        signal(SIGXFSZ, fOldHandler);
+    }
+
+private:
+    rlimit fOld;
+    sighandler_t fOldHandler;
+};
+
+TEST(AtomicFile, CommitReplacesTheWholeFileAndLeavesNoTemporary)
+{
+    TempFolder folder;
+    std::string path = folder.Write("settings", "old content that is longer");
+    BAtomicFile file(path.c_str());
+    ASSERT_EQ(file.InitCheck(), B_OK);
+    EXPECT_EQ(file.Write("new", 3), 3);
+    EXPECT_EQ(read_whole_file(path), "old content that is longer"); // not yet
+    ASSERT_EQ(file.Commit(), B_OK);
+    EXPECT_EQ(read_whole_file(path), "new");
+    EXPECT_EQ(names_in(folder.Path()), std::vector<std::string>{"settings"});
+    EXPECT_EQ(file.Write("x", 1), B_NO_INIT); // committed: done
+}
+
+TEST(AtomicFile, CreatesAMissingFile)
+{
+    TempFolder folder;
+    BEntry entry((folder / "fresh").c_str());
+    BAtomicFile file(&entry);
+    EXPECT_EQ(file.Write("abc", 3), 3);
+    ASSERT_EQ(file.Commit(), B_OK);
+    EXPECT_EQ(read_whole_file(folder / "fresh"), "abc");
+}
+
+TEST(AtomicFile, WithoutCommitTheOldFileStays)
+{
+    TempFolder folder;
+    std::string path = folder.Write("settings", "old");
+    {
+        BAtomicFile file(path.c_str());
+        file.Write("half", 4);
+    }
+    EXPECT_EQ(read_whole_file(path), "old");
+    BAtomicFile aborted(path.c_str());
+    aborted.Write("half", 4);
+    aborted.Abort();
+    EXPECT_EQ(aborted.Commit(), B_NO_INIT);
+    EXPECT_EQ(read_whole_file(path), "old");
+    EXPECT_EQ(names_in(folder.Path()), std::vector<std::string>{"settings"});
+}
+
+TEST(AtomicFile, AFailedWriteBlocksTheCommit)
+{
+    TempFolder folder;
+    std::string path = folder.Write("settings", "old");
+    std::string big(4096, 'n');
+    {
+        FileSizeLimit limit(1024);
+        BAtomicFile file(path.c_str());
+        ASSERT_EQ(file.InitCheck(), B_OK);
+        EXPECT_LT(file.Write(big.data(), big.size()), 0);
+        EXPECT_NE(file.Commit(), B_OK);
+    }
+    EXPECT_EQ(read_whole_file(path), "old");
+    EXPECT_EQ(names_in(folder.Path()), std::vector<std::string>{"settings"});
+}
+
+TEST(AtomicFile, KeepsPermissionsAndLinks)
+{
+    TempFolder folder;
+    std::string real = folder.Write("real", "old");
+    chmod(real.c_str(), 0640);
+    symlink("real", (folder / "link").c_str());
+    BAtomicFile file((folder / "link").c_str());
+    file.Write("new", 3);
+    ASSERT_EQ(file.Commit(), B_OK);
+    EXPECT_TRUE(BEntry((folder / "link").c_str()).IsSymLink());
+    EXPECT_EQ(read_whole_file(real), "new");
+    struct stat st;
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(AtomicFile, RefusesWhatCannotBeReplaced)
+{
+    TempFolder folder;
+    mkdir((folder / "dir").c_str(), 0755);
+    EXPECT_EQ(BAtomicFile((folder / "dir").c_str()).InitCheck(), B_IS_A_DIRECTORY);
+    EXPECT_EQ(BAtomicFile((folder / "none/file").c_str()).InitCheck(), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(BAtomicFile(static_cast<const BEntry*>(nullptr)).InitCheck(), B_BAD_VALUE);
+}
+
+} // namespace
