@@ -1,0 +1,480 @@
+#include <UserIPC.h>
+
+#include <Errors.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+namespace ipc
+{
+
+namespace
+{
+
+using Clock = std::chrono::steady_clock;
+
+// Deadlines of these calls are measured on the real monotonic clock, never on
+// the one tests may move.
+struct Deadline {
+    bool infinite;
+    Clock::time_point at;
+
+    explicit Deadline(bigtime_t timeout)
+        : infinite(timeout == B_INFINITE_TIMEOUT),
+          at(infinite ? Clock::time_point::max()
+                      : Clock::now() + std::chrono::microseconds(max_c<bigtime_t>(timeout, 0)))
+    {
+    }
+
+    // Milliseconds for poll(), rounded up; -1 without limit.
+    int PollTimeout() const
+    {
+        if (infinite)
+            return -1;
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(at - Clock::now());
+        if (left.count() <= 0)
+            return 0;
+        return int(min_c<int64>((left.count() + 999) / 1000, 1 << 30));
+    }
+};
+
+bool same_user_peer(int fd)
+{
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return credentials.uid == geteuid();
+}
+
+status_t socket_address(const std::string& name, std::string* path, sockaddr_un* address)
+{
+    if (!is_valid_socket_name(name))
+        return B_BAD_VALUE;
+    std::string dir;
+    status_t status = runtime_directory(&dir);
+    if (status != B_OK)
+        return status;
+    *path = dir + "/" + name;
+    *address = sockaddr_un{};
+    address->sun_family = AF_UNIX;
+    if (path->size() >= sizeof address->sun_path)
+        return B_NAME_TOO_LONG;
+    memcpy(address->sun_path, path->c_str(), path->size() + 1);
+    return B_OK;
+}
+
+// Serialises the check-and-remove of stale sockets with the binding of new
+// ones, across processes, by a lock file beside the socket.
+class NameLock
+{
+public:
+    explicit NameLock(const std::string& socketPath)
+    {
+        std::string path = socketPath + ".lock";
+        fFD = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fFD >= 0) {
+            while (flock(fFD, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~NameLock()
+    {
+        if (fFD >= 0)
+            close(fFD); // releases the lock
+    }
+
+private:
+    int fFD;
+};
+
+// Connects a new socket to address: the fd, or -errno.
+int connect_to(const sockaddr_un& address)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -errno;
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINTR)
+            continue;
+        int error = errno;
+        close(fd);
+        return -error;
+    }
+    return fd;
+}
+
+bool is_socket_file(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+} // namespace
+
+bool is_valid_socket_name(const std::string& name)
+{
+    if (name.empty() || name.size() > 80 || name[0] == '.')
+        return false;
+    for (char c : name) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  c == '.' || c == '_' || c == '-';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+status_t check_private_directory(const std::string& path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? B_ENTRY_NOT_FOUND : status_from_errno(errno);
+    if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0)
+        return B_PERMISSION_DENIED;
+    return B_OK;
+}
+
+status_t runtime_directory(std::string* path)
+{
+    auto make = [](const std::string& dir) -> status_t {
+        if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+            return status_from_errno(errno);
+        return check_private_directory(dir);
+    };
+    const char* xdg = getenv("XDG_RUNTIME_DIR");
+    if (xdg != nullptr && xdg[0] == '/') {
+        std::string dir = std::string(xdg) + "/morvalen";
+        status_t status = make(dir);
+        if (status == B_OK) {
+            *path = dir;
+            return B_OK;
+        }
+        if (status == B_PERMISSION_DENIED)
+            return status; // present but unsafe: never fall back past it silently
+    }
+    std::string dir = "/tmp/morvalen-" + std::to_string(geteuid());
+    status_t status = make(dir);
+    if (status == B_OK)
+        *path = dir;
+    return status;
+}
+
+// ---- Connection --------------------------------------------------------------
+
+Connection::~Connection()
+{
+    Close();
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : fFD(other.fFD), fMaxFrameSize(other.fMaxFrameSize), fBroken(other.fBroken.load())
+{
+    other.fFD = -1;
+    other.fBroken = false;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        fFD = other.fFD;
+        fMaxFrameSize = other.fMaxFrameSize;
+        fBroken = other.fBroken.load();
+        other.fFD = -1;
+        other.fBroken = false;
+    }
+    return *this;
+}
+
+status_t Connection::Connect(const std::string& name)
+{
+    Close();
+    std::string path;
+    sockaddr_un address;
+    status_t status = socket_address(name, &path, &address);
+    if (status != B_OK)
+        return status;
+    int fd = connect_to(address);
+    if (fd == -ECONNREFUSED) {
+        // Nobody listens: the socket of a process that ended. Look again
+        // under the lock that binding takes, then remove it.
+        NameLock lock(path);
+        fd = connect_to(address);
+        if (fd == -ECONNREFUSED) {
+            if (is_socket_file(path))
+                unlink(path.c_str());
+            return B_NAME_NOT_FOUND;
+        }
+    }
+    if (fd == -ENOENT)
+        return B_NAME_NOT_FOUND;
+    if (fd < 0)
+        return status_from_errno(-fd);
+    if (!same_user_peer(fd)) {
+        close(fd);
+        return B_PERMISSION_DENIED;
+    }
+    fFD = fd;
+    return B_OK;
+}
+
+status_t Connection::Send(const void* data, size_t size, bigtime_t timeout)
+{
+    if (fFD < 0)
+        return B_NO_INIT;
+    if (fBroken)
+        return B_BUSTED_PIPE;
+    if (size > fMaxFrameSize || size > UINT32_MAX || (data == nullptr && size > 0))
+        return B_BAD_VALUE;
+    uint8 header[4] = {uint8(size), uint8(size >> 8), uint8(size >> 16), uint8(size >> 24)};
+    Deadline deadline(timeout);
+    const uint8* parts[2] = {header, static_cast<const uint8*>(data)};
+    size_t lengths[2] = {sizeof header, size};
+    for (int part = 0; part < 2; part++) {
+        size_t done = 0;
+        while (done < lengths[part]) {
+            pollfd p{fFD, POLLOUT, 0};
+            int ready = poll(&p, 1, deadline.PollTimeout());
+            if (ready < 0 && errno == EINTR)
+                continue;
+            if (ready == 0) {
+                if (part > 0 || done > 0)
+                    Break(); // part of a frame went out: the stream is out of step
+                return B_TIMED_OUT;
+            }
+            ssize_t sent =
+                send(fFD, parts[part] + done, lengths[part] - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (sent < 0) {
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                int error = errno;
+                Break();
+                return error == EPIPE || error == ECONNRESET ? B_BUSTED_PIPE
+                                                             : status_from_errno(error);
+            }
+            done += size_t(sent);
+        }
+    }
+    return B_OK;
+}
+
+status_t Connection::WaitReadable(bigtime_t timeout)
+{
+    if (fFD < 0)
+        return B_NO_INIT;
+    Deadline deadline(timeout);
+    for (;;) {
+        pollfd p{fFD, POLLIN, 0};
+        int ready = poll(&p, 1, deadline.PollTimeout());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 ? B_OK : B_TIMED_OUT;
+    }
+}
+
+status_t Connection::Receive(std::vector<uint8>* frame, bigtime_t timeout)
+{
+    if (fFD < 0)
+        return B_NO_INIT;
+    if (fBroken)
+        return B_BUSTED_PIPE;
+    Deadline deadline(timeout);
+    uint8 header[4];
+    size_t got = 0;
+    size_t length = 0;
+    bool haveHeader = false;
+    for (;;) {
+        uint8* to;
+        size_t want;
+        if (!haveHeader) {
+            to = header + got;
+            want = sizeof header - got;
+        } else {
+            to = frame->data() + got;
+            want = length - got;
+        }
+        if (want == 0) {
+            if (haveHeader)
+                return B_OK;
+            length = size_t(header[0]) | size_t(header[1]) << 8 | size_t(header[2]) << 16 |
+                     size_t(header[3]) << 24;
+            if (length > fMaxFrameSize) {
+                Break();
+                return B_BAD_DATA;
+            }
+            haveHeader = true;
+            got = 0;
+            frame->resize(length);
+            continue;
+        }
+        pollfd p{fFD, POLLIN, 0};
+        int ready = poll(&p, 1, deadline.PollTimeout());
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready == 0) {
+            if (haveHeader || got > 0)
+                Break(); // part of a frame came: the stream is out of step
+            return B_TIMED_OUT;
+        }
+        ssize_t n = recv(fFD, to, want, MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            int error = errno;
+            Break();
+            return error == ECONNRESET ? B_BUSTED_PIPE : status_from_errno(error);
+        }
+        if (n == 0) {
+            Break();
+            return B_BUSTED_PIPE;
+        }
+        got += size_t(n);
+    }
+}
+
+void Connection::Shutdown()
+{
+    if (fFD >= 0)
+        shutdown(fFD, SHUT_RDWR);
+}
+
+void Connection::Break()
+{
+    fBroken = true;
+    Shutdown();
+}
+
+void Connection::Close()
+{
+    if (fFD >= 0) {
+        close(fFD);
+        fFD = -1;
+    }
+    fBroken = false;
+}
+
+// ---- Listener ----------------------------------------------------------------
+
+Listener::~Listener()
+{
+    Close();
+}
+
+status_t Listener::Listen(const std::string& name)
+{
+    Close();
+    std::string path;
+    sockaddr_un address;
+    status_t status = socket_address(name, &path, &address);
+    if (status != B_OK)
+        return status;
+    NameLock lock(path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) == 0) {
+        if (S_ISSOCK(st.st_mode)) {
+            int fd = connect_to(address);
+            if (fd >= 0) {
+                close(fd);
+                return B_NAME_IN_USE;
+            }
+        }
+        unlink(path.c_str()); // stale, or not a socket: our folder, our name
+    }
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return status_from_errno(errno);
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, 64) != 0 || stat(path.c_str(), &st) != 0) {
+        status = status_from_errno(errno);
+        close(fd);
+        return status;
+    }
+    int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake < 0) {
+        status = status_from_errno(errno);
+        close(fd);
+        unlink(path.c_str());
+        return status;
+    }
+    fFD = fd;
+    fWakeFD = wake;
+    fPath = path;
+    fDevice = st.st_dev;
+    fInode = st.st_ino;
+    return B_OK;
+}
+
+status_t Listener::Accept(Connection* connection, bigtime_t timeout)
+{
+    if (fFD < 0)
+        return B_NO_INIT;
+    Deadline deadline(timeout);
+    for (;;) {
+        pollfd p[2] = {{fFD, POLLIN, 0}, {fWakeFD, POLLIN, 0}};
+        int ready = poll(p, 2, deadline.PollTimeout());
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            return status_from_errno(errno);
+        }
+        if (p[1].revents != 0)
+            return B_CANCELED;
+        if (ready == 0)
+            return B_TIMED_OUT;
+        int fd = accept4(fFD, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+                continue;
+            return status_from_errno(errno);
+        }
+        if (!same_user_peer(fd)) {
+            close(fd);
+            continue;
+        }
+        *connection = Connection(fd);
+        return B_OK;
+    }
+}
+
+void Listener::Shutdown()
+{
+    if (fWakeFD >= 0) {
+        uint64 one = 1;
+        ssize_t written = write(fWakeFD, &one, sizeof one);
+        (void)written;
+    }
+}
+
+void Listener::Close()
+{
+    if (fFD >= 0) {
+        {
+            NameLock lock(fPath);
+            struct stat st;
+            if (lstat(fPath.c_str(), &st) == 0 && uint64(st.st_dev) == fDevice &&
+                uint64(st.st_ino) == fInode)
+                unlink(fPath.c_str());
+        }
+        close(fFD);
+        fFD = -1;
+    }
+    if (fWakeFD >= 0) {
+        close(fWakeFD);
+        fWakeFD = -1;
+    }
+    fPath.clear();
+}
+
+} // namespace ipc
