@@ -1,0 +1,193 @@
+// TIFF through libtiff: the first page, in any photometric form libtiff's
+// RGBA interface reads (grey, palette, RGB, RGBA, CMYK, YCbCr, bilevel ...),
+// turned upright by the Orientation tag.
+#include "BitmapWriter.h"
+#include "ImageTranslator.h"
+
+#include <cstdarg>
+#include <cstring>
+
+// libtiff's own uint8 and uint32 names would clash with the platform's.
+#define TIFF_DISABLE_DEPRECATED
+#include <tiffio.h>
+
+namespace BPrivate
+{
+
+namespace
+{
+
+// libtiff allocates strips, tiles and tables as the file asks; no single
+// block may be larger than this.
+constexpr tmsize_t kMaxSingleAllocation = tmsize_t(256) * 1024 * 1024;
+
+struct Handle {
+    BPositionIO* io;
+    off_t position;
+    off_t size;
+};
+
+tmsize_t read_proc(thandle_t h, void* buffer, tmsize_t size)
+{
+    auto* handle = static_cast<Handle*>(h);
+    if (size <= 0)
+        return 0;
+    ssize_t n = handle->io->ReadAt(handle->position, buffer, size_t(size));
+    if (n < 0)
+        return -1;
+    handle->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t write_proc(thandle_t, void*, tmsize_t)
+{
+    return -1;
+}
+
+toff_t seek_proc(thandle_t h, toff_t offset, int whence)
+{
+    auto* handle = static_cast<Handle*>(h);
+    off_t base = whence == SEEK_CUR ? handle->position : whence == SEEK_END ? handle->size : 0;
+    if (offset > toff_t(INT64_MAX) || base > INT64_MAX - off_t(offset))
+        return toff_t(-1);
+    handle->position = base + off_t(offset);
+    return toff_t(handle->position);
+}
+
+int close_proc(thandle_t)
+{
+    return 0;
+}
+
+toff_t size_proc(thandle_t h)
+{
+    return toff_t(static_cast<Handle*>(h)->size);
+}
+
+int map_proc(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void unmap_proc(thandle_t, void*, toff_t) {}
+
+// Messages stay with the file: nothing is printed.
+int quiet_handler(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+struct Options {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    ~Options()
+    {
+        if (options != nullptr)
+            TIFFOpenOptionsFree(options);
+    }
+};
+
+struct Closer {
+    TIFF* tif;
+    ~Closer()
+    {
+        if (tif != nullptr)
+            TIFFClose(tif);
+    }
+};
+
+// The raster comes premultiplied; the bitmap's alpha is straight.
+void unpremultiply(uint8* pixels, size_t count)
+{
+    for (size_t i = 0; i < count; i++) {
+        uint8* p = pixels + i * 4;
+        uint32 a = p[3];
+        if (a == 0 || a == 255)
+            continue;
+        for (int c = 0; c < 3; c++) {
+            uint32 v = (uint32(p[c]) * 255 + a / 2) / a;
+            p[c] = uint8(v > 255 ? 255 : v);
+        }
+    }
+}
+
+class TIFFTranslator final : public ImageTranslator
+{
+public:
+    const char* Name() const override { return "TIFF images"; }
+    const char* Info() const override { return "TIFF images (first page), decoded by libtiff"; }
+
+    status_t Identify(const SourceHead& head, BPositionIO*, translator_info* info) const override
+    {
+        const uint8* b = head.bytes;
+        if (head.length < 8)
+            return B_NO_TRANSLATOR;
+        bool little = b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0;
+        bool big = b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43);
+        if (!little && !big)
+            return B_NO_TRANSLATOR;
+        fill_info(info, 'TIFF', "TIFF image", "image/tiff", 0.8f, 0.8f);
+        return B_OK;
+    }
+
+    status_t Decode(BPositionIO* source, const translator_info&, BitmapWriter& out) const override
+    {
+        Handle handle{source, 0, 0};
+        if (source->GetSize(&handle.size) != B_OK)
+            return B_IO_ERROR;
+        Options options;
+        if (options.options == nullptr)
+            return B_NO_MEMORY;
+        TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, kMaxSingleAllocation);
+        TIFFOpenOptionsSetErrorHandlerExtR(options.options, quiet_handler, nullptr);
+        TIFFOpenOptionsSetWarningHandlerExtR(options.options, quiet_handler, nullptr);
+        Closer closer{TIFFClientOpenExt("source", "rm", &handle, read_proc, write_proc, seek_proc,
+                                        close_proc, size_proc, map_proc, unmap_proc,
+                                        options.options)};
+        TIFF* tif = closer.tif;
+        if (tif == nullptr)
+            return B_ILLEGAL_DATA;
+
+        uint32_t width = 0, height = 0;
+        if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+            !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) || width == 0 || height == 0)
+            return B_ILLEGAL_DATA;
+        if (uint64(width) * height > kMaxTranslatorPixels)
+            return B_NO_MEMORY;
+
+        char message[1024];
+        if (!TIFFRGBAImageOK(tif, message))
+            return B_ILLEGAL_DATA;
+        TIFFRGBAImage image;
+        if (!TIFFRGBAImageBegin(&image, tif, 1, message))
+            return B_ILLEGAL_DATA;
+        // The raster is read as stored; the writer turns it.
+        int orientation = image.orientation;
+        image.req_orientation = image.orientation;
+        bool alpha = image.alpha != 0;
+        status_t status = out.Begin(image.width, image.height,
+                                    alpha ? Alpha::kTransparent : Alpha::kOpaque, orientation);
+        if (status == B_OK) {
+            auto* raster = reinterpret_cast<uint32_t*>(out.Row(0));
+            if (!TIFFRGBAImageGet(&image, raster, image.width, image.height))
+                status = B_ILLEGAL_DATA;
+        }
+        TIFFRGBAImageEnd(&image);
+        if (status != B_OK)
+            return status;
+        size_t count = size_t(out.Width()) * out.Height();
+        swap_red_blue(out.Row(0), count);
+        if (alpha)
+            unpremultiply(out.Row(0), count);
+        return B_OK;
+    }
+};
+
+} // namespace
+
+const ImageTranslator& tiff_translator()
+{
+    static const TIFFTranslator kTranslator;
+    return kTranslator;
+}
+
+} // namespace BPrivate
