@@ -98,6 +98,9 @@ public:
         if (ctx == nullptr)
             return B_NO_MEMORY;
         spng_set_chunk_limits(ctx.get(), kMaxChunkBytes, kMaxChunkBytes);
+        // Damaged image data is an error; a damaged text or profile chunk is
+        // dropped.
+        spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
         if (int e = spng_set_png_stream(ctx.get(), read_source, reader.get()))
             return status_of(e);
 
@@ -146,6 +149,10 @@ public:
             for (uint32 y = 0; y < ihdr.height; y++)
                 swap_red_blue(out.Row(y), ihdr.width);
         }
+        // The checksum of the last image data chunk follows its last row. A
+        // file that ends there (without its end chunk) still has every row.
+        if (spng_decode_chunks(ctx.get()) == SPNG_ECHUNK_CRC)
+            return B_ILLEGAL_DATA;
         return B_OK;
     }
 };

@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 // libtiff's own uint8 and uint32 names would clash with the platform's.
 #define TIFF_DISABLE_DEPRECATED
@@ -154,11 +155,31 @@ public:
         if (uint64(width) * height > kMaxTranslatorPixels)
             return B_NO_MEMORY;
 
+        // A file that ends before the data of its first page is truncated.
+        // Damage inside the data is left to libtiff, which decodes what it can
+        // (fax lines with bad codes, for instance).
+        uint32_t striles = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+        if (striles == 0)
+            return B_ILLEGAL_DATA;
+        for (uint32_t i = 0; i < striles; i++) {
+            int error = 0;
+            uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+            uint64_t count = error == 0 ? TIFFGetStrileByteCountWithErr(tif, i, &error) : 0;
+            if (error != 0 || offset > uint64_t(handle.size) ||
+                count > uint64_t(handle.size) - offset)
+                return B_ILLEGAL_DATA;
+        }
+
+        uint16_t format = SAMPLEFORMAT_UINT;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+        if (format == SAMPLEFORMAT_IEEEFP)
+            return DecodeFloat(tif, width, height, out);
+
         char message[1024];
         if (!TIFFRGBAImageOK(tif, message))
             return B_ILLEGAL_DATA;
         TIFFRGBAImage image;
-        if (!TIFFRGBAImageBegin(&image, tif, 1, message))
+        if (!TIFFRGBAImageBegin(&image, tif, 0, message))
             return B_ILLEGAL_DATA;
         // The raster is read as stored; the writer turns it.
         int orientation = image.orientation;
@@ -178,6 +199,66 @@ public:
         swap_red_blue(out.Row(0), count);
         if (alpha)
             unpremultiply(out.Row(0), count);
+        return B_OK;
+    }
+
+private:
+    // Floating-point samples (0 black to 1 white), in strips: grey, RGB or
+    // RGBA, interleaved.
+    static status_t DecodeFloat(TIFF* tif, uint32_t width, uint32_t height, BitmapWriter& out)
+    {
+        uint16_t bits = 0, samples = 1, planar = PLANARCONFIG_CONTIG, photometric = 0;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+        TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+        bool grey = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
+        if ((bits != 32 && bits != 64) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tif) ||
+            (grey ? samples < 1 : (photometric != PHOTOMETRIC_RGB || samples < 3)))
+            return B_ILLEGAL_DATA;
+        size_t bytes = size_t(bits / 8);
+        tmsize_t lineSize = TIFFScanlineSize(tif);
+        if (lineSize <= 0 || size_t(lineSize) < size_t(width) * samples * bytes)
+            return B_ILLEGAL_DATA;
+        bool alpha = !grey && samples >= 4;
+        status_t status = out.Begin(width, height, alpha ? Alpha::kTransparent : Alpha::kOpaque, 1);
+        if (status != B_OK)
+            return status;
+        std::vector<uint8_t> line(static_cast<size_t>(lineSize));
+        auto sample = [&](size_t index) -> uint8_t {
+            double v;
+            if (bytes == 8) {
+                memcpy(&v, &line[index * 8], 8);
+            } else {
+                float f;
+                memcpy(&f, &line[index * 4], 4);
+                v = f;
+            }
+            if (!(v > 0))
+                return 0;
+            return v >= 1 ? 255 : uint8_t(v * 255 + 0.5);
+        };
+        for (uint32_t y = 0; y < height; y++) {
+            if (TIFFReadScanline(tif, line.data(), y, 0) < 0)
+                return B_ILLEGAL_DATA;
+            uint8_t* row = out.Row(y);
+            for (uint32_t x = 0; x < width; x++) {
+                size_t at = size_t(x) * samples;
+                uint8_t* p = row + size_t(x) * 4;
+                if (grey) {
+                    uint8_t v = sample(at);
+                    if (photometric == PHOTOMETRIC_MINISWHITE)
+                        v = uint8_t(255 - v);
+                    p[0] = p[1] = p[2] = v;
+                    p[3] = 255;
+                } else {
+                    p[0] = sample(at + 2);
+                    p[1] = sample(at + 1);
+                    p[2] = sample(at);
+                    p[3] = alpha ? sample(at + 3) : 255;
+                }
+            }
+        }
         return B_OK;
     }
 };
