@@ -23,6 +23,10 @@
 // (so files written by Windows tools keep their NEC symbols), and also accepts
 // half-width katakana designated by ESC ( I or shifted in by SO/SI.
 //
+// Every encoding here takes at most three UTF-8 bytes per source byte (a
+// half-width katakana byte of Shift-JIS becomes three), so a destination of
+// 3 × the source length always holds the whole text.
+//
 // Results: B_OK (also when bytes were substituted or nothing fitted),
 // B_BAD_VALUE for a null argument or a negative length, B_ERROR for an
 // encoding this platform does not know. May be called from any thread.

@@ -180,8 +180,76 @@ TEST_P(ConvertToUTF8, SmallDestinationsNeverSplitACharacter)
             << "capacity " << capacity;
 }
 
+// Every encoding here grows at most threefold (half-width katakana: one byte
+// becomes three), so a destination of 3 × the source always holds the whole text.
+TEST_P(ConvertToUTF8, GrowsAtMostThreefold)
+{
+    const Case& c = GetParam();
+    Result r = convert(c.encoding, c.input, 3 * static_cast<int32>(c.input.size()));
+    EXPECT_EQ(r.output, c.expected);
+    EXPECT_LE(r.output.size(), 3 * static_cast<size_t>(r.consumed));
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, ConvertToUTF8, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+bool is_valid_utf8(const std::string& s)
+{
+    for (size_t i = 0; i < s.size();) {
+        uint8 b = static_cast<uint8>(s[i]);
+        size_t n = b < 0x80           ? 1
+                   : (b >> 5) == 0x6  ? 2
+                   : (b >> 4) == 0xe  ? 3
+                   : (b >> 3) == 0x1e ? 4
+                                      : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        for (size_t j = 1; j < n; j++) {
+            if ((static_cast<uint8>(s[i + j]) & 0xc0) != 0x80)
+                return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// Arbitrary bytes, rich in the bytes that steer the decoders: whatever comes
+// in, the output is valid UTF-8 within the capacity, at most a cut character
+// or escape sequence is left at the end, and cutting the input anywhere does
+// not change the text.
+TEST(ConvertToUTF8Limits, ArbitraryBytesGiveValidTextWithinTheCapacity)
+{
+    const std::string alphabet = std::string("\x1b\x1b$$(()BBI@J\x0e\x0f\n !4A;z~\\", 22) +
+                                 "\x80\x81\x82\x9f\xa0\xa2\xb1\xdf\xe0\xef\xfc\xfd\xff\x40\x7f";
+    uint32 seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245 + 12345;
+        return (seed >> 16) & 0x7fff;
+    };
+    for (int round = 0; round < 3000; round++) {
+        std::string input;
+        size_t length = next() % 40;
+        for (size_t i = 0; i < length; i++)
+            input += alphabet[next() % alphabet.size()];
+        uint32 encoding = round % 2 == 0 ? B_SJIS_CONVERSION : B_JIS_CONVERSION;
+        SCOPED_TRACE(testing::PrintToString(input));
+
+        Result whole = convert(encoding, input, 3 * static_cast<int32>(input.size()));
+        ASSERT_EQ(whole.status, B_OK);
+        EXPECT_TRUE(is_valid_utf8(whole.output));
+        EXPECT_LE(input.size() - static_cast<size_t>(whole.consumed), 4u);
+        size_t split = next() % (input.size() + 1);
+        Result first = convert(encoding, input.substr(0, split), 64);
+        Result second =
+            convert(encoding, input.substr(static_cast<size_t>(first.consumed)), 256, first.state);
+        EXPECT_EQ(first.output + second.output, whole.output) << "split at " << split;
+        EXPECT_EQ(first.consumed + second.consumed, whole.consumed) << "split at " << split;
+        int32 capacity = static_cast<int32>(next() % 8);
+        Result small = convert(encoding, input, capacity);
+        EXPECT_TRUE(is_valid_utf8(small.output));
+        EXPECT_EQ(whole.output.compare(0, small.output.size(), small.output), 0);
+    }
+}
 
 TEST(ConvertToUTF8Limits, StopsAtTheDestinationsEndBeforeAWholeCharacter)
 {
