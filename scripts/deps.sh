@@ -13,6 +13,7 @@ PACKAGES="
   gettext nlohmann-json3-dev
   fonts-dejavu-core fonts-ipafont-gothic
   xvfb xdotool x11-utils x11-apps imagemagick
+  xdg-utils
 "
 
 missing=""

@@ -1,0 +1,382 @@
+#include <Application.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <AppDefs.h>
+#include <AppPrivate.h>
+#include <Message.h>
+#include <Resources.h>
+
+BApplication* be_app = nullptr;
+BMessenger be_app_messenger;
+
+using app_private::current_thread_id;
+
+namespace
+{
+
+struct WindowEntry {
+    BWindow* window;
+    BLooper* looper;
+    int32 token;
+};
+
+struct Windows {
+    std::mutex lock;
+    std::vector<WindowEntry> entries;
+};
+
+Windows& windows()
+{
+    static Windows* instance = new Windows;
+    return *instance;
+}
+
+struct Arguments {
+    std::mutex lock;
+    bool given = false;
+    std::vector<std::string> values;
+};
+
+Arguments& arguments()
+{
+    static Arguments* instance = new Arguments;
+    return *instance;
+}
+
+std::vector<std::string> commandLine()
+{
+    {
+        Arguments& a = arguments();
+        std::lock_guard<std::mutex> guard(a.lock);
+        if (a.given)
+            return a.values;
+    }
+    std::vector<std::string> values;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\0', start);
+        if (end == std::string::npos)
+            end = all.size();
+        values.push_back(all.substr(start, end - start));
+        start = end + 1;
+    }
+    return values;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// A path for an argument: the argument itself, or the path of a file:// URI
+// (local host only) with its %XX escapes decoded. Empty when it is neither.
+std::string pathForArgument(const std::string& argument)
+{
+    static const std::string kScheme = "file://";
+    if (argument.compare(0, kScheme.size(), kScheme) != 0)
+        return argument;
+    std::string rest = argument.substr(kScheme.size());
+    if (rest.compare(0, 9, "localhost") == 0)
+        rest.erase(0, 9);
+    if (rest.empty() || rest[0] != '/')
+        return "";
+    std::string path;
+    for (size_t i = 0; i < rest.size(); i++) {
+        if (rest[i] == '%') {
+            if (i + 2 >= rest.size())
+                return "";
+            const int high = hexValue(rest[i + 1]);
+            const int low = hexValue(rest[i + 2]);
+            if (high < 0 || low < 0)
+                return "";
+            const char c = static_cast<char>(high * 16 + low);
+            if (c == '\0')
+                return "";
+            path += c;
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+} // namespace
+
+BApplication::BApplication(const char* signature) : BLooper("app")
+{
+    Init(signature);
+}
+
+BApplication::BApplication(const char* signature, status_t* error) : BLooper("app")
+{
+    Init(signature);
+    if (error != nullptr)
+        *error = fInitStatus;
+}
+
+void BApplication::Init(const char* signature)
+{
+    fSignature = signature != nullptr ? signature : "";
+    if (fSignature.empty() || fSignature.size() >= B_MIME_TYPE_LENGTH ||
+        fSignature.compare(0, 12, "application/") != 0)
+        fInitStatus = B_BAD_VALUE;
+    if (be_app != nullptr) {
+        fInitStatus = B_ALREADY_RUNNING;
+        return;
+    }
+    be_app = this;
+    be_app_messenger = BMessenger(nullptr, this);
+    // The constructing thread is the application's thread from now on, so
+    // that messages it posts to itself never wait for room.
+    SetLooperThread(current_thread_id());
+    if (fInitStatus == B_OK)
+        fRosterLink = app_private::start_roster_link(this, fSignature.c_str(), B_MULTIPLE_LAUNCH);
+}
+
+BApplication::~BApplication()
+{
+    app_private::stop_roster_link(fRosterLink);
+    fRosterLink = nullptr;
+    if (be_app == this) {
+        be_app = nullptr;
+        be_app_messenger = BMessenger();
+    }
+    Lock();
+    CloseWhileLocked();
+    UnlockFully();
+}
+
+// #pragma mark - running
+
+thread_id BApplication::Run()
+{
+    const thread_id me = current_thread_id();
+    fRunCalled = true;
+    SetLooperThread(me);
+    PostLaunchMessages();
+    UnlockFully(); // the constructor's lock
+    Loop();
+    QuitAllWindows();
+    return me;
+}
+
+void BApplication::PostLaunchMessages()
+{
+    const std::vector<std::string> args = commandLine();
+    BMessage refs(B_REFS_RECEIVED);
+    for (size_t i = 1; i < args.size(); i++) {
+        const std::string path = pathForArgument(args[i]);
+        struct stat st;
+        if (path.empty() || stat(path.c_str(), &st) != 0)
+            continue;
+        entry_ref ref;
+        if (get_ref_for_path(path.c_str(), &ref) == B_OK)
+            refs.AddRef("refs", &ref);
+    }
+    if (!refs.IsEmpty())
+        PostMessage(&refs);
+    PostMessage(B_READY_TO_RUN);
+}
+
+void BApplication::Quit()
+{
+    fQuitting = true;
+    StopLoop();
+}
+
+bool BApplication::QuitRequested()
+{
+    std::vector<int32> tokens;
+    {
+        Windows& w = windows();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (const WindowEntry& entry : w.entries)
+            tokens.push_back(entry.token);
+    }
+    for (int32 token : tokens) {
+        BMessenger messenger = BMessenger::FromTokens(token, -1);
+        if (!messenger.LockTarget())
+            continue; // already gone
+        BLooper* window = nullptr;
+        messenger.Target(&window);
+        if (window == nullptr)
+            continue; // cannot happen while locked and open
+        if (!window->QuitRequested()) {
+            window->Unlock();
+            return false;
+        }
+        window->Quit();
+    }
+    return true;
+}
+
+void BApplication::QuitAllWindows()
+{
+    for (;;) {
+        int32 token = -1;
+        {
+            Windows& w = windows();
+            std::lock_guard<std::mutex> guard(w.lock);
+            if (w.entries.empty())
+                return;
+            token = w.entries.back().token;
+        }
+        BMessenger messenger = BMessenger::FromTokens(token, -1);
+        BLooper* window = nullptr;
+        if (messenger.LockTarget())
+            messenger.Target(&window);
+        if (window != nullptr) {
+            window->Quit();
+        } else {
+            // Gone without unregistering: forget it.
+            Windows& w = windows();
+            std::lock_guard<std::mutex> guard(w.lock);
+            for (auto it = w.entries.begin(); it != w.entries.end(); ++it) {
+                if (it->token == token) {
+                    w.entries.erase(it);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
+{
+    if (handler != this) {
+        BLooper::DispatchMessage(message, handler);
+        return;
+    }
+    switch (message->what) {
+    case B_READY_TO_RUN:
+        if (!fReadyToRunSent) {
+            fReadyToRunSent = true;
+            ReadyToRun();
+        }
+        break;
+    case B_REFS_RECEIVED:
+        RefsReceived(message);
+        break;
+    case B_ABOUT_REQUESTED:
+        AboutRequested();
+        break;
+    case B_QUIT_REQUESTED:
+        if (QuitRequested())
+            Quit();
+        break;
+    default:
+        BLooper::DispatchMessage(message, handler);
+        break;
+    }
+}
+
+void BApplication::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+void BApplication::ReadyToRun() {}
+
+void BApplication::RefsReceived(BMessage*) {}
+
+void BApplication::ArgvReceived(int32, char**) {}
+
+void BApplication::AboutRequested() {}
+
+// #pragma mark - information
+
+status_t BApplication::GetAppInfo(app_info* info) const
+{
+    if (info == nullptr)
+        return B_BAD_VALUE;
+    *info = app_info();
+    info->thread = Thread();
+    info->team = Team();
+    info->flags = B_MULTIPLE_LAUNCH;
+    std::snprintf(info->signature, sizeof(info->signature), "%s", fSignature.c_str());
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (length > 0) {
+        path[length] = '\0';
+        get_ref_for_path(path, &info->ref);
+    }
+    return B_OK;
+}
+
+BResources* BApplication::AppResources()
+{
+    static BResources* resources = new BResources;
+    return resources;
+}
+
+// #pragma mark - windows
+
+void BApplication::RegisterWindow(BWindow* window, BLooper* looper)
+{
+    if (looper == nullptr)
+        return;
+    Windows& w = windows();
+    std::lock_guard<std::mutex> guard(w.lock);
+    for (const WindowEntry& entry : w.entries) {
+        if (entry.looper == looper)
+            return;
+    }
+    w.entries.push_back(WindowEntry{window, looper, looper->Token()});
+}
+
+void BApplication::UnregisterWindow(BLooper* looper)
+{
+    Windows& w = windows();
+    std::lock_guard<std::mutex> guard(w.lock);
+    for (auto it = w.entries.begin(); it != w.entries.end(); ++it) {
+        if (it->looper == looper) {
+            w.entries.erase(it);
+            return;
+        }
+    }
+}
+
+int32 BApplication::CountWindows() const
+{
+    Windows& w = windows();
+    std::lock_guard<std::mutex> guard(w.lock);
+    return static_cast<int32>(w.entries.size());
+}
+
+BWindow* BApplication::WindowAt(int32 index) const
+{
+    Windows& w = windows();
+    std::lock_guard<std::mutex> guard(w.lock);
+    if (index < 0 || static_cast<size_t>(index) >= w.entries.size())
+        return nullptr;
+    return w.entries[static_cast<size_t>(index)].window;
+}
+
+void BApplication::SetArguments(int argc, const char* const* argv)
+{
+    Arguments& a = arguments();
+    std::lock_guard<std::mutex> guard(a.lock);
+    a.given = true;
+    a.values.clear();
+    for (int i = 0; i < argc; i++)
+        a.values.push_back(argv[i] != nullptr ? argv[i] : "");
+}
