@@ -52,6 +52,9 @@ struct ThreadRecord {
     std::vector<std::pair<void (*)(void*), void*>> exitHooks;
 };
 
+// Copies a name of a thread or port, cut to fit at a character boundary.
+void copy_os_name(char (&to)[B_OS_NAME_LENGTH], const char* from);
+
 // The record of the calling thread; a thread not made by spawn_thread gets
 // one on its first call.
 ThreadRecord& current_thread();

@@ -48,20 +48,6 @@ std::shared_ptr<ThreadRecord> lookup(thread_id id)
     return it == r.threads.end() ? nullptr : it->second;
 }
 
-void copy_name(char (&to)[B_OS_NAME_LENGTH], const char* from)
-{
-    size_t length = from ? strlen(from) : 0;
-    if (length > B_OS_NAME_LENGTH - 1) {
-        length = B_OS_NAME_LENGTH - 1;
-        // Never cut a UTF-8 sequence in two.
-        while (length > 0 && (uint8(from[length]) & 0xC0) == 0x80)
-            length--;
-    }
-    if (length > 0)
-        memcpy(to, from, length);
-    to[length] = '\0';
-}
-
 // The nice value for a priority, relative to the process's own: 10 keeps it,
 // each step below adds one, each step above takes one away.
 int nice_for(int32 priority)
@@ -207,6 +193,20 @@ void park(ThreadRecord& self, std::unique_lock<std::mutex>& lock, thread_state a
 namespace kernel_private
 {
 
+void copy_os_name(char (&to)[B_OS_NAME_LENGTH], const char* from)
+{
+    size_t length = from ? strlen(from) : 0;
+    if (length > B_OS_NAME_LENGTH - 1) {
+        length = B_OS_NAME_LENGTH - 1;
+        // Never cut a UTF-8 sequence in two.
+        while (length > 0 && (uint8(from[length]) & 0xC0) == 0x80)
+            length--;
+    }
+    if (length > 0)
+        memcpy(to, from, length);
+    to[length] = '\0';
+}
+
 ThreadRecord& current_thread()
 {
     if (!tCurrent.record) {
@@ -217,7 +217,7 @@ ThreadRecord& current_thread()
         record->tid = pid_t(syscall(SYS_gettid));
         char name[16] = {};
         pthread_getname_np(pthread_self(), name, sizeof name);
-        copy_name(record->name, name);
+        copy_os_name(record->name, name);
         errno = 0;
         int nice = getpriority(PRIO_PROCESS, record->tid);
         if (errno == 0)
@@ -319,7 +319,7 @@ thread_id spawn_thread(thread_func func, const char* name, int32 priority, void*
     record->func = func;
     record->data = data;
     record->priority = max_c<int32>(B_IDLE_PRIORITY, min_c<int32>(priority, B_REAL_TIME_PRIORITY));
-    copy_name(record->name, name);
+    copy_os_name(record->name, name);
 
     Registry& r = registry();
     {
@@ -447,7 +447,7 @@ status_t rename_thread(thread_id thread, const char* newName)
     if (newName == nullptr)
         return B_BAD_VALUE;
     std::lock_guard<std::mutex> lock(record->slot);
-    copy_name(record->name, newName);
+    copy_os_name(record->name, newName);
     if (record->tid != 0)
         apply_name(record->pthread, record->name);
     return B_OK;

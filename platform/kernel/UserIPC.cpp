@@ -350,6 +350,12 @@ void Connection::Shutdown()
         shutdown(fFD, SHUT_RDWR);
 }
 
+void Connection::ShutdownReceiving()
+{
+    if (fFD >= 0)
+        shutdown(fFD, SHUT_RD);
+}
+
 void Connection::Break()
 {
     fBroken = true;

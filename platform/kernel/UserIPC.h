@@ -76,6 +76,9 @@ public:
 
     // Ends both directions; a blocked Send or Receive returns.
     void Shutdown();
+    // Ends the receiving direction only: a blocked Receive returns, what is
+    // still to be sent can go.
+    void ShutdownReceiving();
     void Close();
 
 private:

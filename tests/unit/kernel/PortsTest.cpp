@@ -1,0 +1,483 @@
+#include <OS.h>
+#include <UserIPC.h>
+
+#include "tests/unit/kernel/RuntimeFolder.h"
+#include "tests/unit/kernel/Watchdog.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace
+{
+
+template <typename Cond> void wait_until(Cond cond)
+{
+    while (!cond())
+        snooze(1000);
+}
+
+thread_state state_of(thread_id thread)
+{
+    thread_info info;
+    if (get_thread_info(thread, &info) != B_OK)
+        return thread_state(0);
+    return info.state;
+}
+
+std::string read_text(port_id port, int32* code)
+{
+    char buffer[2048];
+    ssize_t size = read_port(port, code, buffer, sizeof buffer);
+    return size < 0 ? "<error>" : std::string(buffer, size_t(size));
+}
+
+// A thread that makes one blocking port call; its result is kept.
+struct BlockedCall {
+    port_id port;
+    bool write;
+    std::atomic<status_t> result{1};
+    thread_id thread = -1;
+
+    void Start()
+    {
+        thread = spawn_thread(
+            [](void* data) -> int32 {
+                auto* call = static_cast<BlockedCall*>(data);
+                if (call->write) {
+                    call->result = write_port(call->port, 9, "late", 4);
+                } else {
+                    int32 code;
+                    char buffer[8];
+                    call->result = status_t(read_port(call->port, &code, buffer, sizeof buffer));
+                }
+                return 0;
+            },
+            "blocked call", B_NORMAL_PRIORITY, this);
+        resume_thread(thread);
+        wait_until([&] {
+            thread_state s = state_of(thread);
+            return s == B_THREAD_WAITING || s == B_THREAD_RECEIVING;
+        });
+    }
+};
+
+} // namespace
+
+TEST(Ports, MessagesComeOutInOrderWithCodesAndSizes)
+{
+    Watchdog watchdog("order");
+    port_id port = create_port(8, "kernel-test order");
+    ASSERT_GT(port, 0);
+    const std::string texts[] = {"first", "", std::string(1000, 'x'), "last"};
+    for (int32 i = 0; i < 4; i++)
+        ASSERT_EQ(write_port(port, 100 + i, texts[i].data(), texts[i].size()), B_OK);
+    EXPECT_EQ(port_count(port), 4);
+
+    port_info info;
+    ASSERT_EQ(get_port_info(port, &info), B_OK);
+    EXPECT_EQ(info.port, port);
+    EXPECT_STREQ(info.name, "kernel-test order");
+    EXPECT_EQ(info.capacity, 8);
+    EXPECT_EQ(info.queue_count, 4);
+    EXPECT_EQ(info.team, getpid());
+
+    for (int32 i = 0; i < 4; i++) {
+        EXPECT_EQ(port_buffer_size(port), ssize_t(texts[i].size()));
+        int32 code = 0;
+        EXPECT_EQ(read_text(port, &code), texts[i]);
+        EXPECT_EQ(code, 100 + i);
+    }
+    EXPECT_EQ(port_count(port), 0);
+    ASSERT_EQ(get_port_info(port, &info), B_OK);
+    EXPECT_EQ(info.total_count, 4);
+
+    // A buffer that is too small gets the start of the message, which is
+    // consumed whole.
+    write_port(port, 1, "abcdef", 6);
+    write_port(port, 2, "next", 4);
+    char small[3];
+    int32 code;
+    EXPECT_EQ(read_port(port, &code, small, sizeof small), 3);
+    EXPECT_EQ(std::string(small, 3), "abc");
+    EXPECT_EQ(read_text(port, &code), "next");
+    EXPECT_EQ(delete_port(port), B_OK);
+}
+
+TEST(Ports, BadArgumentsAndIdsAreRefused)
+{
+    int32 code;
+    char buffer[4];
+    EXPECT_EQ(create_port(0, nullptr), B_BAD_VALUE);
+    EXPECT_EQ(create_port(-1, nullptr), B_BAD_VALUE);
+    EXPECT_EQ(create_port(B_MAX_PORT_CAPACITY + 1, nullptr), B_BAD_VALUE);
+    port_id port = create_port(1, nullptr);
+    EXPECT_EQ(write_port(port, 0, nullptr, 4), B_BAD_VALUE);
+    std::vector<uint8> huge(B_MAX_PORT_MESSAGE_SIZE + 1);
+    EXPECT_EQ(write_port(port, 0, huge.data(), huge.size()), B_BAD_VALUE);
+    EXPECT_EQ(read_port(port, nullptr, buffer, sizeof buffer), B_BAD_VALUE);
+    EXPECT_EQ(find_port(nullptr), B_BAD_VALUE);
+    EXPECT_EQ(find_port("kernel-test no such port"), B_NAME_NOT_FOUND);
+    delete_port(port);
+
+    for (port_id bad : {port, port_id(-1), port_id(0x7ffffff0)}) {
+        port_info info;
+        EXPECT_EQ(write_port(bad, 0, "x", 1), B_BAD_PORT_ID);
+        EXPECT_EQ(read_port(bad, &code, buffer, sizeof buffer), B_BAD_PORT_ID);
+        EXPECT_EQ(port_buffer_size(bad), B_BAD_PORT_ID);
+        EXPECT_EQ(port_count(bad), B_BAD_PORT_ID);
+        EXPECT_EQ(get_port_info(bad, &info), B_BAD_PORT_ID);
+        EXPECT_EQ(close_port(bad), B_BAD_PORT_ID);
+        EXPECT_EQ(delete_port(bad), B_BAD_PORT_ID);
+    }
+}
+
+TEST(Ports, FullPortsBlockWritersAndEmptyOnesReadersUntilTheirTimeout)
+{
+    Watchdog watchdog("capacity");
+    port_id port = create_port(2, nullptr);
+    ASSERT_EQ(write_port(port, 1, "a", 1), B_OK);
+    ASSERT_EQ(write_port(port, 2, "b", 1), B_OK);
+
+    struct Case {
+        uint32 flags;
+        bigtime_t timeout;
+        status_t expected;
+    };
+    const Case full[] = {
+        {B_RELATIVE_TIMEOUT, 0, B_WOULD_BLOCK},
+        {B_RELATIVE_TIMEOUT, 20000, B_TIMED_OUT},
+        {B_ABSOLUTE_TIMEOUT, system_time() + 20000, B_TIMED_OUT},
+        {B_ABSOLUTE_TIMEOUT, 0, B_TIMED_OUT},
+    };
+    for (const Case& c : full) {
+        bigtime_t start = system_time();
+        EXPECT_EQ(write_port_etc(port, 3, "c", 1, c.flags, c.timeout), c.expected);
+        if (c.flags == B_RELATIVE_TIMEOUT) {
+            EXPECT_GE(system_time() - start, c.timeout);
+        }
+    }
+    EXPECT_EQ(port_count(port), 2);
+
+    // A blocked writer goes on as soon as a message is read.
+    BlockedCall writer{port, true};
+    writer.Start();
+    EXPECT_EQ(writer.result, 1);
+    int32 code;
+    EXPECT_EQ(read_text(port, &code), "a");
+    ASSERT_EQ(wait_for_thread(writer.thread, nullptr), B_OK);
+    EXPECT_EQ(writer.result, B_OK);
+    EXPECT_EQ(read_text(port, &code), "b");
+    EXPECT_EQ(read_text(port, &code), "late");
+    EXPECT_EQ(code, 9);
+
+    // Empty now: readers time out.
+    char buffer[4];
+    EXPECT_EQ(read_port_etc(port, &code, buffer, sizeof buffer, B_RELATIVE_TIMEOUT, 0),
+              B_WOULD_BLOCK);
+    EXPECT_EQ(read_port_etc(port, &code, buffer, sizeof buffer, B_RELATIVE_TIMEOUT, 20000),
+              B_TIMED_OUT);
+    EXPECT_EQ(port_buffer_size_etc(port, B_RELATIVE_TIMEOUT, 0), B_WOULD_BLOCK);
+    EXPECT_EQ(port_buffer_size_etc(port, B_ABSOLUTE_TIMEOUT, system_time() + 20000), B_TIMED_OUT);
+
+    // A blocked reader gets the next message.
+    BlockedCall reader{port, false};
+    reader.Start();
+    ASSERT_EQ(write_port(port, 5, "hi", 2), B_OK);
+    ASSERT_EQ(wait_for_thread(reader.thread, nullptr), B_OK);
+    EXPECT_EQ(reader.result, 2);
+    delete_port(port);
+}
+
+TEST(Ports, DeletingAPortWakesItsBlockedReadersAndWriters)
+{
+    Watchdog watchdog("delete wakes");
+    port_id empty = create_port(1, nullptr);
+    port_id full = create_port(1, "kernel-test full");
+    write_port(full, 0, "x", 1);
+
+    BlockedCall readers[2] = {{empty, false}, {empty, false}};
+    BlockedCall writers[2] = {{full, true}, {full, true}};
+    for (auto* calls : {readers, writers})
+        for (int i = 0; i < 2; i++)
+            calls[i].Start();
+
+    EXPECT_EQ(delete_port(empty), B_OK);
+    EXPECT_EQ(delete_port(full), B_OK);
+    for (auto* calls : {readers, writers}) {
+        for (int i = 0; i < 2; i++) {
+            ASSERT_EQ(wait_for_thread(calls[i].thread, nullptr), B_OK);
+            EXPECT_EQ(calls[i].result, B_BAD_PORT_ID);
+        }
+    }
+    EXPECT_EQ(find_port("kernel-test full"), B_NAME_NOT_FOUND);
+}
+
+TEST(Ports, AClosedPortKeepsItsMessagesForReadersButTakesNoMore)
+{
+    Watchdog watchdog("close");
+    port_id port = create_port(4, nullptr);
+    write_port(port, 1, "kept", 4);
+    BlockedCall writerBefore{port, true};
+    ASSERT_EQ(write_port(port, 2, "x", 1), B_OK);
+    ASSERT_EQ(write_port(port, 3, "y", 1), B_OK);
+    ASSERT_EQ(write_port(port, 4, "z", 1), B_OK);
+    writerBefore.Start(); // the port is full
+
+    EXPECT_EQ(close_port(port), B_OK);
+    ASSERT_EQ(wait_for_thread(writerBefore.thread, nullptr), B_OK);
+    EXPECT_EQ(writerBefore.result, B_BAD_PORT_ID);
+    EXPECT_EQ(write_port(port, 5, "w", 1), B_BAD_PORT_ID);
+    int32 code;
+    EXPECT_EQ(read_text(port, &code), "kept");
+    for (int i = 0; i < 3; i++)
+        read_text(port, &code);
+    EXPECT_EQ(read_text(port, &code), "<error>"); // empty and closed: no block
+    EXPECT_EQ(delete_port(port), B_OK);
+}
+
+TEST(Ports, FindPortFindsTheOldestLocalPortOfTheName)
+{
+    port_id first = create_port(1, "kernel-test twice");
+    port_id second = create_port(1, "kernel-test twice");
+    EXPECT_EQ(find_port("kernel-test twice"), first);
+    delete_port(first);
+    EXPECT_EQ(find_port("kernel-test twice"), second);
+    delete_port(second);
+
+    // Names are cut like thread names.
+    std::string longName = "kernel-test-" + std::string(40, 'n');
+    port_id cut = create_port(1, longName.c_str());
+    port_info info;
+    get_port_info(cut, &info);
+    EXPECT_EQ(std::string(info.name), longName.substr(0, B_OS_NAME_LENGTH - 1));
+    EXPECT_EQ(find_port(longName.c_str()), cut);
+    delete_port(cut);
+}
+
+// ---- Across processes --------------------------------------------------------
+
+namespace
+{
+
+class Peer
+{
+public:
+    explicit Peer(std::vector<std::string> arguments)
+    {
+        int pipeFDs[2], inputFDs[2];
+        EXPECT_EQ(pipe2(pipeFDs, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(inputFDs, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFDs[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, inputFDs[0], 0);
+        std::vector<char*> argv;
+        std::string program = KERNEL_PORT_PEER;
+        argv.push_back(program.data());
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&fPID, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(pipeFDs[1]);
+        close(inputFDs[0]);
+        fOutput = pipeFDs[0];
+        fInput = inputFDs[1];
+    }
+
+    ~Peer()
+    {
+        CloseInput();
+        if (fPID > 0)
+            Wait();
+        close(fOutput);
+    }
+
+    // The peer's standard input ends.
+    void CloseInput()
+    {
+        if (fInput >= 0)
+            close(fInput);
+        fInput = -1;
+    }
+
+    // Blocks until the peer printed its "ready" line.
+    bool WaitReady()
+    {
+        char line[6] = {};
+        size_t got = 0;
+        while (got < sizeof line) {
+            ssize_t n = read(fOutput, line + got, sizeof line - got);
+            if (n <= 0)
+                return false;
+            got += size_t(n);
+        }
+        return std::string(line, sizeof line) == "ready\n";
+    }
+
+    int Wait()
+    {
+        int status = 0;
+        waitpid(fPID, &status, 0);
+        fPID = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+
+private:
+    pid_t fPID = -1;
+    int fOutput = -1;
+    int fInput = -1;
+};
+
+std::string unique_name(const char* what)
+{
+    return std::string("kt-") + what + "-" + std::to_string(getpid());
+}
+
+bool socket_exists(const char* portName)
+{
+    std::string dir;
+    if (ipc::runtime_directory(&dir) != B_OK)
+        return false;
+    std::string path = dir + "/port-";
+    for (const char* c = portName; *c; c++) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", unsigned(uint8(*c)));
+        path += hex;
+    }
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace
+
+TEST(PortsAcrossProcesses, AnotherProcessWritesInOrderAndBlocksAtCapacity)
+{
+    Watchdog watchdog("remote writer");
+    RuntimeFolder runtime;
+    std::string name = unique_name("in");
+    port_id port = create_port(2, name.c_str());
+    ASSERT_GT(port, 0);
+    Peer peer({"write", name, "6"});
+
+    wait_until([&] { return port_count(port) == 2; });
+    snooze(30000);
+    EXPECT_EQ(port_count(port), 2); // the other writes wait
+    for (int32 i = 0; i < 6; i++) {
+        int32 code = -1;
+        EXPECT_EQ(read_text(port, &code), "message " + std::to_string(i));
+        EXPECT_EQ(code, i);
+    }
+    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_EQ(delete_port(port), B_OK);
+    EXPECT_FALSE(socket_exists(name.c_str()));
+}
+
+TEST(PortsAcrossProcesses, WritesReachAPortOfAnotherProcessUntilItIsDeleted)
+{
+    Watchdog watchdog("remote port");
+    RuntimeFolder runtime;
+    std::string name = unique_name("out");
+    Peer peer({"serve", name, "3"});
+    ASSERT_TRUE(peer.WaitReady());
+
+    port_id port = find_port(name.c_str());
+    ASSERT_GT(port, 0);
+    port_info info;
+    ASSERT_EQ(get_port_info(port, &info), B_OK);
+    EXPECT_EQ(info.team, -1);
+    EXPECT_STREQ(info.name, name.c_str());
+    int32 code;
+    char buffer[8];
+    EXPECT_EQ(read_port(port, &code, buffer, sizeof buffer), B_NOT_ALLOWED);
+    EXPECT_EQ(port_count(port), B_NOT_ALLOWED);
+
+    for (int32 i = 0; i < 3; i++) {
+        std::string text = "message " + std::to_string(i);
+        ASSERT_EQ(write_port(port, i, text.data(), text.size()), B_OK);
+    }
+    EXPECT_EQ(peer.Wait(), 0);
+    // The owner deleted its port: our id only fails now.
+    EXPECT_EQ(write_port(port, 0, "x", 1), B_BAD_PORT_ID);
+    EXPECT_EQ(find_port(name.c_str()), B_NAME_NOT_FOUND);
+    EXPECT_EQ(delete_port(port), B_OK);
+}
+
+TEST(PortsAcrossProcesses, APortLeftByACrashedProcessIsAbsentAndItsNameFree)
+{
+    Watchdog watchdog("stale port");
+    RuntimeFolder runtime;
+    std::string name = unique_name("crash");
+    {
+        Peer peer({"crash", name});
+        ASSERT_TRUE(peer.WaitReady());
+        EXPECT_EQ(peer.Wait(), 0);
+    }
+    EXPECT_TRUE(socket_exists(name.c_str()));
+    EXPECT_EQ(find_port(name.c_str()), B_NAME_NOT_FOUND);
+    EXPECT_FALSE(socket_exists(name.c_str()));
+
+    // The name is free again, for this process and for others.
+    {
+        Peer peer({"crash", name});
+        ASSERT_TRUE(peer.WaitReady());
+        EXPECT_EQ(peer.Wait(), 0);
+    }
+    port_id port = create_port(4, name.c_str());
+    EXPECT_TRUE(socket_exists(name.c_str()));
+    Peer writer({"write", name, "1"});
+    EXPECT_EQ(writer.Wait(), 0);
+    int32 code;
+    EXPECT_EQ(read_text(port, &code), "message 0");
+    delete_port(port);
+}
+
+TEST(PortsAcrossProcesses, KillingAWriterThatWaitsOnAFullRemotePortEndsIt)
+{
+    Watchdog watchdog("kill remote writer");
+    RuntimeFolder runtime;
+    std::string name = unique_name("hold");
+    Peer peer({"hold", name});
+    ASSERT_TRUE(peer.WaitReady());
+    port_id port = find_port(name.c_str());
+    ASSERT_GT(port, 0);
+    ASSERT_EQ(write_port(port, 0, "fills", 5), B_OK); // capacity 1
+    EXPECT_EQ(write_port_etc(port, 0, "x", 1, B_RELATIVE_TIMEOUT, 0), B_WOULD_BLOCK);
+    EXPECT_EQ(write_port_etc(port, 0, "x", 1, B_RELATIVE_TIMEOUT, 20000), B_TIMED_OUT);
+
+    struct Shared {
+        port_id port;
+        std::atomic<bool> started{false};
+        std::atomic<status_t> result{1};
+    } shared;
+    shared.port = port;
+    thread_id writer = spawn_thread(
+        [](void* data) -> int32 {
+            auto* s = static_cast<Shared*>(data);
+            s->started = true;
+            s->result = write_port(s->port, 1, "waits", 5);
+            return 0;
+        },
+        "remote writer", B_NORMAL_PRIORITY, &shared);
+    resume_thread(writer);
+    wait_until([&] { return shared.started.load(); });
+    snooze(20000);
+    EXPECT_EQ(shared.result, 1); // still waiting
+    EXPECT_EQ(kill_thread(writer), B_OK);
+    EXPECT_EQ(shared.result, B_INTERRUPTED);
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0);
+    delete_port(port);
+}
