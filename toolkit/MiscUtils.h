@@ -1,7 +1,11 @@
-// Small value helpers: colour comparison and line-end detection.
+// Small value helpers: colour comparison, line-end and character-set
+// detection, and the accelerator letters of labels.
 #pragma once
 
+#include <string>
+
 #include <GraphicsDefs.h>
+#include <SupportDefs.h>
 
 // True when red, green, blue and alpha are all equal.
 bool is_same_rgb_color(const rgb_color& a, const rgb_color& b);
@@ -17,3 +21,34 @@ enum {
 // kCRTypeCRLF, more CRs than LFs kCRTypeCR, anything else kCRTypeLF. A null
 // text has no line ends.
 int detect_cr_type(const char* text);
+
+// --- Character sets of comment texts ---
+
+// Guesses the encoding of a NUL-terminated text: B_JIS_CONVERSION (13) when
+// it holds an ESC byte, else B_SJIS_CONVERSION (11) when it is not valid
+// UTF-8 (a byte of 0x80-0xBF where a character should start, or a lead byte
+// whose continuation bytes are missing or wrong), else 0: no conversion is
+// needed (ASCII or UTF-8). A null text needs none.
+int32 detect_charset(const char* text);
+
+// --- Accelerator letters in labels ---
+
+// Builds a label from an accelerator format, the accelerator letter and a
+// localised text. A format is a position byte followed by a pattern whose
+// first letter 'a' stands for the letter: 0x01 puts the pattern in front of
+// the text; any other position byte puts it after the text, but before the
+// first "...", else the first "[", else the first full-width colon, else the
+// first ":", and before the blanks that precede that marker. The empty format
+// gives the text unchanged, and so does a format without a position byte
+// (one whose 'a' is its first byte): such a format can only come from a
+// damaged setting.
+std::string merge_accelerator_key(const std::string& format, const std::string& letter,
+                                  const std::string& text);
+
+// The accelerator letter of a label that merge_accelerator_key built with
+// one of the offered formats, in lower case (ASCII letters only), or 0 when
+// the label has none: the byte between the first "(" and a ")" right after
+// it ("Open(O)..."), else the first byte when the label's first ")", first
+// blank or first middle dot (U+30FB) follows it ("O) Open...", "O - Open...",
+// "O・Open...").
+char short_cut_from_label(const std::string& label);
