@@ -1,0 +1,85 @@
+// Points the user's settings folder at a fresh temporary folder while a test
+// runs, and restores the environment afterwards.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class SettingsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morvalen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        fBase = pattern;
+        if (const char* old = getenv("XDG_CONFIG_HOME"))
+            fOldConfig = old;
+        fConfig = fBase + "/config";
+        setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (fOldConfig)
+            setenv("XDG_CONFIG_HOME", fOldConfig->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        std::error_code ignored;
+        std::filesystem::remove_all(fBase, ignored);
+    }
+
+    // The settings folder of this program's records.
+    std::string AppFolder() const { return fConfig + "/VELTRA/Morvalen"; }
+    std::string AppFile(const std::string& leaf) const { return AppFolder() + "/" + leaf; }
+
+    static void WriteFile(const std::string& path, const std::string& content)
+    {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    }
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+    std::string fBase;
+    std::string fConfig;
+
+private:
+    std::optional<std::string> fOldConfig;
+};
+
+#include <csignal>
+#include <sys/resource.h>
+
+// Lets writes past a few bytes fail (EFBIG) while it lives, as a full disk would.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        fOldHandler = signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &fOld);
+        rlimit limit = fOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &fOld);
+        signal(SIGXFSZ, fOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit fOld;
+    sighandler_t fOldHandler;
+};
