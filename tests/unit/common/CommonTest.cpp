@@ -8,6 +8,7 @@
 #include <DataIO.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <Resources.h>
 #include <TypeConstants.h>
 #include <headless/HeadlessDisplay.h>
 
@@ -323,3 +324,20 @@ TEST_F(DisplayOptionMessage, CarriesTheOptionIntoThePreferences)
 }
 
 } // namespace
+
+// The signature compiled into the program is the one the code announces.
+TEST(AppResources, CarryTheSignatureAndTheMultipleLaunchFlag)
+{
+    BResources resources;
+    size_t size = 0;
+    const void* signature = resources.LoadResource('MIMS', "BEOS:APP_SIG", &size);
+    ASSERT_NE(signature, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(signature), size),
+              std::string(gAppSignature, sizeof gAppSignature)); // NUL included
+    const void* flags = resources.LoadResource('APPF', "BEOS:APP_FLAGS", &size);
+    ASSERT_NE(flags, nullptr);
+    ASSERT_EQ(size, 4u);
+    int32 value;
+    memcpy(&value, flags, 4);
+    EXPECT_EQ(value, 1); // several instances may run at once
+}
