@@ -77,6 +77,7 @@ struct BlockedCall {
 
 TEST(Ports, MessagesComeOutInOrderWithCodesAndSizes)
 {
+    RuntimeFolder runtime; // names of other test runs stay apart
     Watchdog watchdog("order");
     port_id port = create_port(8, "kernel-test order");
     ASSERT_GT(port, 0);
@@ -117,6 +118,7 @@ TEST(Ports, MessagesComeOutInOrderWithCodesAndSizes)
 
 TEST(Ports, BadArgumentsAndIdsAreRefused)
 {
+    RuntimeFolder runtime; // names of other test runs stay apart
     int32 code;
     char buffer[4];
     EXPECT_EQ(create_port(0, nullptr), B_BAD_VALUE);
@@ -202,6 +204,7 @@ TEST(Ports, FullPortsBlockWritersAndEmptyOnesReadersUntilTheirTimeout)
 
 TEST(Ports, DeletingAPortWakesItsBlockedReadersAndWriters)
 {
+    RuntimeFolder runtime; // names of other test runs stay apart
     Watchdog watchdog("delete wakes");
     port_id empty = create_port(1, nullptr);
     port_id full = create_port(1, "kernel-test full");
@@ -249,6 +252,7 @@ TEST(Ports, AClosedPortKeepsItsMessagesForReadersButTakesNoMore)
 
 TEST(Ports, FindPortFindsTheOldestLocalPortOfTheName)
 {
+    RuntimeFolder runtime; // names of other test runs stay apart
     port_id first = create_port(1, "kernel-test twice");
     port_id second = create_port(1, "kernel-test twice");
     EXPECT_EQ(find_port("kernel-test twice"), first);
