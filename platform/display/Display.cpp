@@ -1,6 +1,7 @@
 #include <Display.h>
 
 #include <InterfaceDefs.h>
+#include <OS.h>
 
 #include <atomic>
 #include <cstdio>
@@ -39,9 +40,7 @@ void Install(std::unique_ptr<Backend> backend)
 
 bigtime_t Now()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<bigtime_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return system_time();
 }
 
 namespace keys

@@ -179,7 +179,7 @@ std::string Bytes(uint8 key, uint32 modifiers);
 
 } // namespace keys
 
-// Microseconds of the monotonic clock.
+// Microseconds of system_time().
 bigtime_t Now();
 
 } // namespace display

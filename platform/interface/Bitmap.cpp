@@ -1,5 +1,9 @@
 #include <Bitmap.h>
 
+#include <algorithm>
+
+#include <View.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -18,7 +22,76 @@ BBitmap::BBitmap(BRect bounds, uint32 flags, color_space space)
 
 BBitmap::~BBitmap()
 {
+    while (!fViews.empty()) {
+        BView* view = fViews.back();
+        RemoveChild(view);
+        delete view;
+    }
     free(fBits);
+}
+
+void BBitmap::AddChild(BView* view)
+{
+    if (view == nullptr || view->Parent() != nullptr || view->Window() != nullptr ||
+        view->OwnerBitmap() != nullptr)
+        return;
+    fViews.push_back(view);
+    view->Attach(nullptr, this);
+    view->CallAttached(view);
+}
+
+bool BBitmap::RemoveChild(BView* view)
+{
+    auto it = std::find(fViews.begin(), fViews.end(), view);
+    if (it == fViews.end())
+        return false;
+    view->CallDetached();
+    fViews.erase(it);
+    view->Detach();
+    return true;
+}
+
+int32 BBitmap::CountChildren() const
+{
+    return static_cast<int32>(fViews.size());
+}
+
+BView* BBitmap::ChildAt(int32 index) const
+{
+    if (index < 0 || index >= CountChildren())
+        return nullptr;
+    return fViews[index];
+}
+
+BView* BBitmap::FindView(const char* name) const
+{
+    for (BView* view : fViews) {
+        if (BView* found = view->FindView(name))
+            return found;
+    }
+    return nullptr;
+}
+
+bool BBitmap::Lock()
+{
+    fLock.lock();
+    fLockOwner = std::this_thread::get_id();
+    fLockCount++;
+    return true;
+}
+
+void BBitmap::Unlock()
+{
+    if (!IsLocked())
+        return;
+    if (--fLockCount == 0)
+        fLockOwner = std::thread::id();
+    fLock.unlock();
+}
+
+bool BBitmap::IsLocked() const
+{
+    return fLockOwner.load() == std::this_thread::get_id();
 }
 
 void BBitmap::Allocate()

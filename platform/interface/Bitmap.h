@@ -4,14 +4,22 @@
 // the pixels could not be allocated and B_BAD_VALUE for impossible bounds.
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 #include <GraphicsDefs.h>
 #include <Rect.h>
+
+class BView;
 
 enum {
     B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
 };
 
-class BBitmap {
+class BBitmap
+{
 public:
     BBitmap(BRect bounds, color_space space, bool acceptsViews = false,
             bool needsContiguous = false);
@@ -35,8 +43,27 @@ public:
     int32 PixelWidth() const { return fWidth; }
     int32 PixelHeight() const { return fHeight; }
 
+    // Views drawing into the bitmap (made with B_BITMAP_ACCEPTS_VIEWS; only
+    // B_RGB32 and B_RGBA32 bitmaps are drawn into). Frames of the top views
+    // are in the bitmap's coordinates. The bitmap owns its views and deletes
+    // them with itself. Draw between Lock() and Unlock().
+    void AddChild(BView* view);
+    bool RemoveChild(BView* view);
+    int32 CountChildren() const;
+    BView* ChildAt(int32 index) const;
+    BView* FindView(const char* name) const;
+    // Recursive; by one thread at a time.
+    bool Lock();
+    void Unlock();
+    bool IsLocked() const;
+
 private:
     void Allocate();
+
+    std::vector<BView*> fViews;
+    std::recursive_mutex fLock;
+    std::atomic<std::thread::id> fLockOwner{};
+    int32 fLockCount = 0;
 
     BRect fBounds;
     color_space fSpace;

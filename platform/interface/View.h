@@ -168,8 +168,8 @@ public:
 
     virtual void Show();
     virtual void Hide();
-    // True when this view or an ancestor is hidden (or, attached to a window,
-    // the window is).
+    // True when this view or an ancestor is hidden (whether the window is
+    // shown does not count).
     bool IsHidden() const;
     bool IsHidden(const BView* lookingFrom) const;
 

@@ -160,8 +160,9 @@ public:
     // The view that received the last mouse-moved message.
     BView* LastMouseMovedView() const { return fLastMouseMovedView; }
 
-    // Enter presses the default button when the focus view does not take it.
-    // Not owned.
+    // The button that Enter presses in a dialog (the dialog's key handling
+    // presses it; the window only keeps it). Not owned: a button that leaves
+    // the window sets it back to null.
     void SetDefaultButton(BButton* button);
     BButton* DefaultButton() const { return fDefaultButton; }
     // The menu bar whose shortcuts and Alt navigation the window uses. Not owned.
@@ -191,8 +192,16 @@ public:
     const uint8* FramebufferBits() const;
     int32 FramebufferBytesPerRow() const;
 
+protected:
+    // Keys go to the focus view, mouse messages to the view under the
+    // pointer (converting "where" to its coordinates), drops likewise.
+    BHandler* DetermineTarget(BMessage* message, BHandler* target) override;
+    // Redraws and presents after every message.
+    void MessageDone(BMessage* message) override;
+
 private:
     friend class BView;
+    friend class BViewPrivate;
     class Sink;
     struct Shortcut {
         BMessage* message;
@@ -241,6 +250,8 @@ private:
     std::vector<uint8> fFramebuffer;
     int32 fFbWidth = 0;
     int32 fFbHeight = 0;
-    BRect fInvalid;     // in window coordinates, invalid when nothing is
+    BRect fInvalid;     // needs redrawing (window coordinates; invalid: nothing)
     BRect fPresentArea; // drawn but not yet presented
+    BRect fUpdateClip;  // while Draw() hooks run: the area being redrawn
+    bool fInUpdate = false;
 };

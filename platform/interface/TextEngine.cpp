@@ -1,0 +1,136 @@
+#include "TextEngine.h"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include <pango/pangocairo.h>
+
+namespace interface_private
+{
+
+namespace
+{
+
+struct MetricsKey {
+    std::string family;
+    std::string style;
+    float size;
+    uint16 face;
+    bool operator<(const MetricsKey& o) const
+    {
+        return std::tie(family, style, size, face) < std::tie(o.family, o.style, o.size, o.face);
+    }
+};
+
+std::map<MetricsKey, font_height>& MetricsCache()
+{
+    static std::map<MetricsKey, font_height> cache;
+    return cache;
+}
+
+// Styles named by fontconfig, mapped onto pango's weight and slant.
+void ApplyStyle(PangoFontDescription* d, const char* style, uint16 face)
+{
+    std::string s = style != nullptr ? style : "";
+    for (char& c : s)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    bool bold = (face & B_BOLD_FACE) != 0 || s.find("bold") != std::string::npos;
+    bool italic = (face & B_ITALIC_FACE) != 0 || s.find("italic") != std::string::npos ||
+                  s.find("oblique") != std::string::npos;
+    pango_font_description_set_weight(d, bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_font_description_set_style(d, italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+    if (s.find("condensed") != std::string::npos)
+        pango_font_description_set_stretch(d, PANGO_STRETCH_CONDENSED);
+}
+
+} // namespace
+
+std::recursive_mutex& TextLock()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+PangoContext* TextContext()
+{
+    std::lock_guard lock(TextLock());
+    static PangoContext* context = [] {
+        PangoFontMap* map = pango_cairo_font_map_new();
+        PangoContext* c = pango_font_map_create_context(map);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+        pango_cairo_context_set_font_options(c, options);
+        cairo_font_options_destroy(options);
+        pango_cairo_context_set_resolution(c, 72.0);
+        return c;
+    }();
+    return context;
+}
+
+PangoFontDescription* Describe(const BFont& font)
+{
+    font_family family;
+    font_style style;
+    font.GetFamilyAndStyle(&family, &style);
+    PangoFontDescription* d = pango_font_description_new();
+    pango_font_description_set_family(d, family);
+    ApplyStyle(d, style, font.Face());
+    pango_font_description_set_absolute_size(d, font.Size() * PANGO_SCALE);
+    return d;
+}
+
+PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
+{
+    std::lock_guard lock(TextLock());
+    PangoLayout* layout = pango_layout_new(TextContext());
+    PangoFontDescription* d = Describe(font);
+    pango_layout_set_font_description(layout, d);
+    pango_font_description_free(d);
+    pango_layout_set_single_paragraph_mode(layout, TRUE);
+    if (text != nullptr && length > 0)
+        pango_layout_set_text(layout, text, length);
+    return layout;
+}
+
+void FontHeight(const BFont& font, font_height* height)
+{
+    std::lock_guard lock(TextLock());
+    font_family family;
+    font_style style;
+    font.GetFamilyAndStyle(&family, &style);
+    MetricsKey key{family, style, font.Size(), font.Face()};
+    auto& cache = MetricsCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        *height = it->second;
+        return;
+    }
+    PangoFontDescription* d = Describe(font);
+    PangoFontMetrics* m = pango_context_get_metrics(TextContext(), d, nullptr);
+    font_height h;
+    h.ascent = pango_font_metrics_get_ascent(m) / float(PANGO_SCALE);
+    h.descent = pango_font_metrics_get_descent(m) / float(PANGO_SCALE);
+    float lineHeight = pango_font_metrics_get_height(m) / float(PANGO_SCALE);
+    h.leading = std::max(0.0f, lineHeight - h.ascent - h.descent);
+    pango_font_metrics_unref(m);
+    pango_font_description_free(d);
+    cache[key] = h;
+    *height = h;
+}
+
+float TextWidth(const BFont& font, const char* text, int32 length)
+{
+    if (text == nullptr || length <= 0)
+        return 0;
+    std::lock_guard lock(TextLock());
+    PangoLayout* layout = MakeLayout(font, text, length);
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return logical.width / float(PANGO_SCALE);
+}
+
+} // namespace interface_private

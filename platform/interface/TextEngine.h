@@ -1,0 +1,30 @@
+// The text machinery behind BFont, BView's strings and BTextView: one pango
+// context over fontconfig, used under one lock (pango objects are not shared
+// safely between threads otherwise).
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include <Font.h>
+
+typedef struct _PangoContext PangoContext;
+typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoLayout PangoLayout;
+
+namespace interface_private
+{
+
+// Held around every use of the context and of layouts made from it.
+std::recursive_mutex& TextLock();
+PangoContext* TextContext();
+
+// A new description of the font (free with pango_font_description_free).
+PangoFontDescription* Describe(const BFont& font);
+// A new single-paragraph layout of the text in the font, without wrapping.
+PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length);
+
+void FontHeight(const BFont& font, font_height* height);
+float TextWidth(const BFont& font, const char* text, int32 length);
+
+} // namespace interface_private

@@ -1,0 +1,927 @@
+#include <Window.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include <AppDefs.h>
+#include <Application.h>
+#include <Display.h>
+#include <EntryRef.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <MessageQueue.h>
+#include <OS.h>
+#include <View.h>
+
+#include "Painter.h"
+
+using interface_private::Canvas;
+using interface_private::IRect;
+using interface_private::Painter;
+using interface_private::PixelsOf;
+
+namespace
+{
+
+// Asks the window to redraw; carries nothing.
+constexpr uint32 kMsgUpdate = '_UPD';
+
+uint64 ShortcutKey(uint32 key, uint32 modifiers)
+{
+    if (key < 128)
+        key = static_cast<uint32>(tolower(static_cast<int>(key)));
+    uint32 mods =
+        (modifiers | B_COMMAND_KEY) & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY);
+    return (uint64(key) << 32) | mods;
+}
+
+display::Box BoxOf(BRect frame)
+{
+    return display::Box{static_cast<int32>(std::lround(frame.left)),
+                        static_cast<int32>(std::lround(frame.top)),
+                        static_cast<int32>(std::lround(frame.Width())) + 1,
+                        static_cast<int32>(std::lround(frame.Height())) + 1};
+}
+
+BRect Union(BRect a, BRect b)
+{
+    if (!a.IsValid())
+        return b;
+    if (!b.IsValid())
+        return a;
+    return a | b;
+}
+
+} // namespace
+
+// Turns the display's events into messages in the window's queue.
+class BWindow::Sink : public display::EventSink
+{
+public:
+    explicit Sink(BWindow* window) : fWindow(window) {}
+
+    void DisplayEvent(const display::Event& e) override
+    {
+        BMessage message;
+        switch (e.type) {
+        case display::EventType::KeyDown:
+        case display::EventType::KeyUp:
+            message.what = e.type == display::EventType::KeyDown ? B_KEY_DOWN : B_KEY_UP;
+            message.AddInt64("when", e.when);
+            message.AddInt32("modifiers", static_cast<int32>(e.modifiers));
+            message.AddInt32("key", e.key);
+            message.AddInt32("raw_char", e.rawChar);
+            message.AddString("bytes", e.bytes.c_str());
+            for (size_t i = 0; i < 3; i++) {
+                uint8 byte = i < e.bytes.size() ? static_cast<uint8>(e.bytes[i]) : 0;
+                message.AddInt8("byte", static_cast<int8>(byte));
+            }
+            if (e.repeat > 0)
+                message.AddInt32("be:key_repeat", e.repeat);
+            break;
+        case display::EventType::MouseDown:
+        case display::EventType::MouseUp:
+        case display::EventType::MouseMoved:
+            message.what = e.type == display::EventType::MouseDown ? B_MOUSE_DOWN
+                           : e.type == display::EventType::MouseUp ? B_MOUSE_UP
+                                                                   : B_MOUSE_MOVED;
+            message.AddInt64("when", e.when);
+            message.AddPoint("where", BPoint(e.x, e.y));
+            message.AddInt32("modifiers", static_cast<int32>(e.modifiers));
+            message.AddInt32("buttons", e.buttons);
+            if (e.type == display::EventType::MouseDown)
+                message.AddInt32("clicks", e.clicks);
+            break;
+        case display::EventType::Wheel:
+            message.what = B_MOUSE_WHEEL_CHANGED;
+            message.AddInt64("when", e.when);
+            message.AddFloat("be:wheel_delta_x", e.wheelX);
+            message.AddFloat("be:wheel_delta_y", e.wheelY);
+            message.AddInt32("modifiers", static_cast<int32>(e.modifiers));
+            break;
+        case display::EventType::FilesDropped: {
+            message.what = B_SIMPLE_DATA;
+            message.AddPoint("_drop_point_", BPoint(e.x, e.y));
+            message.AddInt64("when", e.when);
+            int32 count = 0;
+            for (const std::string& path : e.paths) {
+                entry_ref ref;
+                if (get_ref_for_path(path.c_str(), &ref) == B_OK) {
+                    message.AddRef("refs", &ref);
+                    count++;
+                }
+            }
+            if (count == 0)
+                return;
+            break;
+        }
+        case display::EventType::CloseRequested:
+            message.what = B_QUIT_REQUESTED;
+            break;
+        case display::EventType::Moved:
+            message.what = B_WINDOW_MOVED;
+            message.AddInt64("when", e.when);
+            message.AddPoint("where", BPoint(e.frame.x, e.frame.y));
+            break;
+        case display::EventType::Resized:
+            message.what = B_WINDOW_RESIZED;
+            message.AddInt64("when", e.when);
+            message.AddInt32("width", e.frame.width - 1);
+            message.AddInt32("height", e.frame.height - 1);
+            break;
+        case display::EventType::Activated:
+        case display::EventType::Deactivated:
+            message.what = B_WINDOW_ACTIVATED;
+            message.AddInt64("when", e.when);
+            message.AddBool("active", e.type == display::EventType::Activated);
+            break;
+        }
+        fWindow->PostMessage(&message);
+    }
+
+private:
+    BWindow* fWindow;
+};
+
+BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
+    : BLooper(title), fType(type)
+{
+    switch (type) {
+    case B_DOCUMENT_WINDOW:
+        fLook = B_DOCUMENT_WINDOW_LOOK;
+        break;
+    case B_MODAL_WINDOW:
+        fLook = B_MODAL_WINDOW_LOOK;
+        fFeel = B_MODAL_APP_WINDOW_FEEL;
+        break;
+    case B_BORDERED_WINDOW:
+        fLook = B_BORDERED_WINDOW_LOOK;
+        break;
+    case B_FLOATING_WINDOW:
+        fLook = B_FLOATING_WINDOW_LOOK;
+        fFeel = B_FLOATING_APP_WINDOW_FEEL;
+        break;
+    default:
+        fLook = B_TITLED_WINDOW_LOOK;
+        break;
+    }
+    InitWindow(frame, title, flags);
+}
+
+BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel feel, uint32 flags,
+                 uint32)
+    : BLooper(title), fLook(look), fFeel(feel)
+{
+    fType = look == B_DOCUMENT_WINDOW_LOOK ? B_DOCUMENT_WINDOW
+            : look == B_MODAL_WINDOW_LOOK  ? B_MODAL_WINDOW
+                                           : B_TITLED_WINDOW;
+    InitWindow(frame, title, flags);
+}
+
+void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
+{
+    fTitle = title != nullptr ? title : "";
+    fFlags = flags;
+    fFrame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
+                   std::round(frame.bottom));
+    if (fFrame.Width() < 0)
+        fFrame.right = fFrame.left;
+    if (fFrame.Height() < 0)
+        fFrame.bottom = fFrame.top;
+    fSink = new Sink(this);
+    fTop = new BView(Bounds(), nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    fTop->fWindow = this;
+    AddHandler(fTop);
+    fTop->SetNextHandler(this);
+    ResizeFramebuffer(static_cast<int32>(fFrame.Width()) + 1,
+                      static_cast<int32>(fFrame.Height()) + 1);
+    display::WindowSpec spec;
+    spec.frame = BoxOf(fFrame);
+    spec.title = fTitle;
+    spec.flags = DisplayFlags();
+    spec.sink = fSink;
+    fDisplayId = display::Get().CreateWindow(spec);
+    InvalidateWindow(Bounds());
+    BApplication::RegisterWindow(this, this);
+}
+
+BWindow::~BWindow()
+{
+    display::Get().DestroyWindow(fDisplayId);
+    BApplication::UnregisterWindow(this);
+    // The views go before the looper part of the window.
+    while (fTop->CountChildren() > 0) {
+        BView* child = fTop->ChildAt(fTop->CountChildren() - 1);
+        fTop->RemoveChild(child);
+        delete child;
+    }
+    RemoveHandler(fTop);
+    fTop->fWindow = nullptr;
+    delete fTop;
+    for (auto& [key, shortcut] : fShortcuts)
+        delete shortcut.message;
+    delete fSink;
+}
+
+uint32 BWindow::DisplayFlags() const
+{
+    uint32 flags = 0;
+    if ((fFlags & B_NOT_RESIZABLE) == 0 && (fFlags & (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE)) !=
+                                               (B_NOT_H_RESIZABLE | B_NOT_V_RESIZABLE))
+        flags |= display::kWindowResizable;
+    if (fLook == B_NO_BORDER_WINDOW_LOOK || fLook == B_BORDERED_WINDOW_LOOK)
+        flags |= display::kWindowBorderless;
+    if (fFeel == B_FLOATING_APP_WINDOW_FEEL || fFeel == B_FLOATING_ALL_WINDOW_FEEL ||
+        fFeel == B_FLOATING_SUBSET_WINDOW_FEEL)
+        flags |= display::kWindowFloating;
+    return flags;
+}
+
+void BWindow::Quit()
+{
+    if (!IsHidden())
+        display::Get().Hide(fDisplayId);
+    fShowLevel = 1;
+    BLooper::Quit();
+}
+
+bool BWindow::QuitRequested()
+{
+    return BLooper::QuitRequested();
+}
+
+// --- messages ---
+
+BHandler* BWindow::DetermineTarget(BMessage* message, BHandler* target)
+{
+    if (target != this)
+        return target;
+    switch (message->what) {
+    case B_KEY_DOWN:
+    case B_KEY_UP:
+    case B_UNMAPPED_KEY_DOWN:
+    case B_UNMAPPED_KEY_UP:
+    case B_MODIFIERS_CHANGED:
+        return fFocus != nullptr ? static_cast<BHandler*>(fFocus) : this;
+    case B_MOUSE_DOWN:
+    case B_MOUSE_UP:
+    case B_MOUSE_MOVED: {
+        BPoint where;
+        if (message->FindPoint("where", &where) != B_OK)
+            return this;
+        BView* view = MouseTarget(message, where);
+        return view != nullptr ? static_cast<BHandler*>(view) : this;
+    }
+    case B_MOUSE_WHEEL_CHANGED: {
+        BView* view = FindView(fMouseWhere);
+        if (view == nullptr || view == fTop)
+            view = fFocus;
+        return view != nullptr ? static_cast<BHandler*>(view) : this;
+    }
+    case B_SIMPLE_DATA: {
+        BPoint where;
+        if (message->FindPoint("_drop_point_", &where) != B_OK)
+            return this;
+        BView* view = FindView(where);
+        return view != nullptr && view != fTop ? static_cast<BHandler*>(view) : this;
+    }
+    default:
+        return this;
+    }
+}
+
+BView* BWindow::MouseTarget(BMessage* message, BPoint where)
+{
+    fMouseWhere = where;
+    message->AddPoint("screen_where", ConvertToScreen(where));
+    BView* view = nullptr;
+    if (message->what == B_MOUSE_DOWN) {
+        int32 buttons = 0;
+        message->FindInt32("buttons", &buttons);
+        fMouseButtons = static_cast<uint32>(buttons);
+        fMouseView = nullptr;
+        view = FindView(where);
+    } else {
+        if (message->what == B_MOUSE_MOVED) {
+            int32 buttons = 0;
+            message->FindInt32("buttons", &buttons);
+            fMouseButtons = static_cast<uint32>(buttons);
+        }
+        view = fMouseView != nullptr ? fMouseView : FindView(where);
+    }
+    if (view == nullptr)
+        return nullptr;
+    BPoint local = view->ConvertFromScreen(ConvertToScreen(where));
+    message->ReplacePoint("where", local);
+    if (message->what == B_MOUSE_MOVED) {
+        uint32 transit = B_INSIDE_VIEW;
+        if (view != fLastMouseMovedView) {
+            if (fLastMouseMovedView != nullptr && fLastMouseMovedView != view) {
+                BView* old = fLastMouseMovedView;
+                fLastMouseMovedView = nullptr;
+                old->MouseMoved(old->ConvertFromScreen(ConvertToScreen(where)), B_EXITED_VIEW,
+                                nullptr);
+            }
+            transit = B_ENTERED_VIEW;
+        }
+        if (!view->Bounds().Contains(local))
+            transit = B_OUTSIDE_VIEW;
+        message->AddInt32("be:transit", static_cast<int32>(transit));
+        fLastMouseMovedView = view;
+    }
+    return view;
+}
+
+void BWindow::DispatchMessage(BMessage* message, BHandler* target)
+{
+    if (message == nullptr || target == nullptr)
+        return;
+    BView* view = dynamic_cast<BView*>(target);
+    switch (message->what) {
+    case B_KEY_DOWN: {
+        if (HandleShortcut(message))
+            return;
+        int32 mods = 0;
+        message->FindInt32("modifiers", &mods);
+        // Keys pressed with Command are shortcuts only.
+        if ((mods & B_COMMAND_KEY) != 0)
+            return;
+        if (view != nullptr) {
+            const char* bytes = "";
+            message->FindString("bytes", &bytes);
+            view->KeyDown(bytes, static_cast<int32>(strlen(bytes)));
+            return;
+        }
+        break;
+    }
+    case B_KEY_UP:
+        if (view != nullptr) {
+            const char* bytes = "";
+            message->FindString("bytes", &bytes);
+            view->KeyUp(bytes, static_cast<int32>(strlen(bytes)));
+            return;
+        }
+        break;
+    case B_MOUSE_DOWN:
+        if (view != nullptr) {
+            BPoint where;
+            message->FindPoint("where", &where);
+            view->MouseDown(where);
+            return;
+        }
+        break;
+    case B_MOUSE_UP:
+        fMouseButtons = 0;
+        if (view != nullptr) {
+            BPoint where;
+            message->FindPoint("where", &where);
+            fMouseView = nullptr;
+            view->MouseUp(where);
+            view->fEventMask = 0;
+            return;
+        }
+        fMouseView = nullptr;
+        break;
+    case B_MOUSE_MOVED:
+        if (view != nullptr) {
+            BPoint where;
+            int32 transit = B_INSIDE_VIEW;
+            message->FindPoint("where", &where);
+            message->FindInt32("be:transit", &transit);
+            view->MouseMoved(where, static_cast<uint32>(transit), nullptr);
+            return;
+        }
+        break;
+    case B_WINDOW_RESIZED:
+        if (target == this) {
+            int32 w = 0, h = 0;
+            if (message->FindInt32("width", &w) == B_OK && message->FindInt32("height", &h) == B_OK)
+                SetFrameInternal(BRect(fFrame.left, fFrame.top, fFrame.left + w, fFrame.top + h),
+                                 true);
+            return;
+        }
+        break;
+    case B_WINDOW_MOVED:
+        if (target == this) {
+            BPoint where;
+            if (message->FindPoint("where", &where) == B_OK && where != fFrame.LeftTop()) {
+                fFrame.OffsetTo(where);
+                FrameMoved(where);
+            }
+            return;
+        }
+        break;
+    case B_WINDOW_ACTIVATED:
+        if (target == this) {
+            bool active = false;
+            message->FindBool("active", &active);
+            if (active != fActive) {
+                fActive = active;
+                WindowActivated(active);
+                if (fFocus != nullptr)
+                    fFocus->WindowActivated(active);
+            }
+            return;
+        }
+        break;
+    case kMsgUpdate:
+        return;
+    default:
+        break;
+    }
+    BLooper::DispatchMessage(message, target);
+}
+
+void BWindow::MessageReceived(BMessage* message)
+{
+    BLooper::MessageReceived(message);
+}
+
+void BWindow::MessageDone(BMessage*)
+{
+    UpdateIfNeeded();
+}
+
+bool BWindow::HandleShortcut(BMessage* message)
+{
+    int32 mods = 0;
+    int32 raw = 0;
+    message->FindInt32("modifiers", &mods);
+    if ((mods & B_COMMAND_KEY) == 0)
+        return false;
+    const char* bytes = nullptr;
+    message->FindString("bytes", &bytes);
+    uint32 key = 0;
+    // Letters are matched by their unshifted character.
+    if (message->FindInt32("raw_char", &raw) == B_OK && raw > 0)
+        key = static_cast<uint32>(raw);
+    else if (bytes != nullptr && bytes[0] != '\0')
+        key = static_cast<uint8>(bytes[0]);
+    auto it = fShortcuts.find(ShortcutKey(key, static_cast<uint32>(mods)));
+    if (it == fShortcuts.end())
+        return false;
+    BMessage copy(*it->second.message);
+    copy.AddInt64("when", system_time());
+    BHandler* target = it->second.target != nullptr ? it->second.target : this;
+    if (target->Looper() == this)
+        PostMessage(&copy, target);
+    else if (target->Looper() != nullptr)
+        target->Looper()->PostMessage(&copy, target);
+    return true;
+}
+
+// --- hooks ---
+
+void BWindow::FrameMoved(BPoint) {}
+void BWindow::FrameResized(float, float) {}
+void BWindow::WindowActivated(bool) {}
+void BWindow::MenusBeginning() {}
+void BWindow::MenusEnded() {}
+void BWindow::Zoom(BPoint, float, float) {}
+
+void BWindow::Minimize(bool minimize)
+{
+    fMinimized = minimize;
+    if (minimize)
+        display::Get().Minimize(fDisplayId);
+    else if (!IsHidden())
+        display::Get().Activate(fDisplayId);
+}
+
+// --- showing ---
+
+void BWindow::StartLooper()
+{
+    if (fStarted)
+        return;
+    fStarted = true;
+    Run();
+}
+
+void BWindow::Show()
+{
+    bool locked = Lock();
+    fShowLevel--;
+    if (fShowLevel == 0) {
+        fMinimized = false;
+        InvalidateWindow(Bounds());
+        display::Get().Show(fDisplayId);
+        PostMessage(kMsgUpdate);
+    }
+    bool start = !fStarted;
+    if (locked)
+        Unlock();
+    // The thread starts with the first Show(), after the lock the creator
+    // holds is given back by Run().
+    if (start)
+        StartLooper();
+}
+
+void BWindow::Hide()
+{
+    Lock();
+    fShowLevel++;
+    if (fShowLevel == 1)
+        display::Get().Hide(fDisplayId);
+    Unlock();
+}
+
+bool BWindow::IsHidden() const
+{
+    return fShowLevel > 0;
+}
+
+bool BWindow::IsMinimized() const
+{
+    return fMinimized;
+}
+
+void BWindow::Activate(bool active)
+{
+    if (active && !IsHidden()) {
+        fMinimized = false;
+        display::Get().Activate(fDisplayId);
+    }
+}
+
+bool BWindow::IsActive() const
+{
+    return fActive;
+}
+
+// --- geometry ---
+
+BRect BWindow::Frame() const
+{
+    return fFrame;
+}
+
+BRect BWindow::Bounds() const
+{
+    return BRect(0, 0, fFrame.Width(), fFrame.Height());
+}
+
+void BWindow::MoveTo(BPoint where)
+{
+    where.x = std::round(where.x);
+    where.y = std::round(where.y);
+    if (where == fFrame.LeftTop())
+        return;
+    fFrame.OffsetTo(where);
+    display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+    FrameMoved(where);
+}
+
+void BWindow::MoveBy(float dx, float dy)
+{
+    MoveTo(BPoint(fFrame.left + dx, fFrame.top + dy));
+}
+
+void BWindow::ResizeTo(float width, float height)
+{
+    SetFrameInternal(BRect(fFrame.left, fFrame.top, fFrame.left + width, fFrame.top + height),
+                     false);
+}
+
+void BWindow::ResizeBy(float dx, float dy)
+{
+    ResizeTo(fFrame.Width() + dx, fFrame.Height() + dy);
+}
+
+void BWindow::SetFrameInternal(BRect frame, bool fromUser)
+{
+    float w = std::round(std::clamp(frame.Width(), fMinWidth, std::max(fMinWidth, fMaxWidth)));
+    float h = std::round(std::clamp(frame.Height(), fMinHeight, std::max(fMinHeight, fMaxHeight)));
+    if ((fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0 && fromUser)
+        w = fFrame.Width();
+    if ((fFlags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0 && fromUser)
+        h = fFrame.Height();
+    bool changed = w != fFrame.Width() || h != fFrame.Height();
+    fFrame.right = fFrame.left + w;
+    fFrame.bottom = fFrame.top + h;
+    // A user's resize beyond the limits is set back to them.
+    if (!fromUser || w != frame.Width() || h != frame.Height())
+        display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+    if (!changed)
+        return;
+    ResizeFramebuffer(static_cast<int32>(w) + 1, static_cast<int32>(h) + 1);
+    fTop->ResizeTo(w, h);
+    InvalidateWindow(Bounds());
+    FrameResized(w, h);
+}
+
+void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, float maxHeight)
+{
+    fMinWidth = std::max(0.0f, minWidth);
+    fMaxWidth = std::max(fMinWidth, maxWidth);
+    fMinHeight = std::max(0.0f, minHeight);
+    fMaxHeight = std::max(fMinHeight, maxHeight);
+    auto toPixels = [](float v) { return static_cast<int32>(std::min(v, 1e6f)) + 1; };
+    display::Get().SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
+                                 toPixels(fMinHeight), toPixels(fMaxHeight));
+    SetFrameInternal(fFrame, false);
+}
+
+void BWindow::GetSizeLimits(float* minWidth, float* maxWidth, float* minHeight,
+                            float* maxHeight) const
+{
+    if (minWidth != nullptr)
+        *minWidth = fMinWidth;
+    if (maxWidth != nullptr)
+        *maxWidth = fMaxWidth;
+    if (minHeight != nullptr)
+        *minHeight = fMinHeight;
+    if (maxHeight != nullptr)
+        *maxHeight = fMaxHeight;
+}
+
+BPoint BWindow::ConvertToScreen(BPoint point) const
+{
+    return point + fFrame.LeftTop();
+}
+
+BRect BWindow::ConvertToScreen(BRect rect) const
+{
+    return rect.OffsetByCopy(fFrame.left, fFrame.top);
+}
+
+BPoint BWindow::ConvertFromScreen(BPoint point) const
+{
+    return point - fFrame.LeftTop();
+}
+
+BRect BWindow::ConvertFromScreen(BRect rect) const
+{
+    return rect.OffsetByCopy(-fFrame.left, -fFrame.top);
+}
+
+// --- title, look and flags ---
+
+void BWindow::SetTitle(const char* title)
+{
+    fTitle = title != nullptr ? title : "";
+    SetName(fTitle.c_str());
+    display::Get().SetTitle(fDisplayId, fTitle);
+}
+
+const char* BWindow::Title() const
+{
+    return fTitle.c_str();
+}
+
+status_t BWindow::SetFlags(uint32 flags)
+{
+    fFlags = flags;
+    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    return B_OK;
+}
+
+status_t BWindow::SetType(window_type type)
+{
+    fType = type;
+    return B_OK;
+}
+
+status_t BWindow::SetLook(window_look look)
+{
+    fLook = look;
+    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    return B_OK;
+}
+
+status_t BWindow::SetFeel(window_feel feel)
+{
+    fFeel = feel;
+    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    return B_OK;
+}
+
+// --- views ---
+
+void BWindow::AddChild(BView* child, BView* before)
+{
+    fTop->AddChild(child, before);
+}
+
+bool BWindow::RemoveChild(BView* child)
+{
+    return fTop->RemoveChild(child);
+}
+
+int32 BWindow::CountChildren() const
+{
+    return fTop->CountChildren();
+}
+
+BView* BWindow::ChildAt(int32 index) const
+{
+    return fTop->ChildAt(index);
+}
+
+BView* BWindow::FindView(const char* name) const
+{
+    for (int32 i = 0; i < fTop->CountChildren(); i++) {
+        if (BView* view = fTop->ChildAt(i)->FindView(name))
+            return view;
+    }
+    return nullptr;
+}
+
+BView* BWindow::FindView(BPoint point) const
+{
+    BView* view = fTop;
+    if (!Bounds().Contains(point))
+        return nullptr;
+    // Later children lie above earlier ones.
+    for (;;) {
+        BPoint local = view->ConvertFromScreen(ConvertToScreen(point));
+        BView* hit = nullptr;
+        for (int32 i = view->CountChildren() - 1; i >= 0; i--) {
+            BView* child = view->ChildAt(i);
+            if (!child->fHidden && child->Frame().Contains(local)) {
+                hit = child;
+                break;
+            }
+        }
+        if (hit == nullptr)
+            return view;
+        view = hit;
+    }
+}
+
+void BWindow::SetFocus(BView* view)
+{
+    if (view == fFocus)
+        return;
+    fFocus = view;
+}
+
+void BWindow::ViewRemoved(BView* view)
+{
+    auto inside = [view](BView* v) {
+        for (; v != nullptr; v = v->Parent()) {
+            if (v == view)
+                return true;
+        }
+        return false;
+    };
+    if (inside(fFocus))
+        fFocus = nullptr;
+    if (inside(fMouseView))
+        fMouseView = nullptr;
+    if (inside(fLastMouseMovedView))
+        fLastMouseMovedView = nullptr;
+}
+
+void BWindow::SetDefaultButton(BButton* button)
+{
+    fDefaultButton = button;
+}
+
+// --- shortcuts ---
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message)
+{
+    AddShortcut(key, modifiers, message, nullptr);
+}
+
+void BWindow::AddShortcut(uint32 key, uint32 modifiers, BMessage* message, BHandler* target)
+{
+    if (message == nullptr)
+        return;
+    uint64 k = ShortcutKey(key, modifiers);
+    auto it = fShortcuts.find(k);
+    if (it != fShortcuts.end()) {
+        if (it->second.message != message)
+            delete it->second.message;
+        fShortcuts.erase(it);
+    }
+    fShortcuts[k] = Shortcut{message, target};
+}
+
+void BWindow::RemoveShortcut(uint32 key, uint32 modifiers)
+{
+    auto it = fShortcuts.find(ShortcutKey(key, modifiers));
+    if (it == fShortcuts.end())
+        return;
+    delete it->second.message;
+    fShortcuts.erase(it);
+}
+
+bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
+{
+    return fShortcuts.count(ShortcutKey(key, modifiers)) != 0;
+}
+
+// --- drawing ---
+
+void BWindow::ResizeFramebuffer(int32 width, int32 height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == fFbWidth && height == fFbHeight)
+        return;
+    std::vector<uint8> next(static_cast<size_t>(width) * height * 4, 0);
+    // Keep what overlaps, so that a resize does not flash.
+    int32 w = std::min(width, fFbWidth);
+    for (int32 y = 0; y < std::min(height, fFbHeight); y++)
+        memcpy(&next[static_cast<size_t>(y) * width * 4],
+               &fFramebuffer[static_cast<size_t>(y) * fFbWidth * 4], static_cast<size_t>(w) * 4);
+    fFramebuffer.swap(next);
+    fFbWidth = width;
+    fFbHeight = height;
+}
+
+void BWindow::InvalidateWindow(BRect rect)
+{
+    rect = rect & Bounds();
+    if (!rect.IsValid())
+        return;
+    fInvalid = Union(fInvalid, rect);
+}
+
+void BWindow::Invalidate(BRect rect)
+{
+    InvalidateWindow(rect);
+}
+
+void BWindow::DrawTree(BView* view, BRect update)
+{
+    if (view->fHidden)
+        return;
+    BRect frameInWindow = view->ConvertToScreen(view->Bounds());
+    frameInWindow = ConvertFromScreen(frameInWindow);
+    BRect area = frameInWindow & update;
+    if (!area.IsValid())
+        return;
+    // Clip to the ancestors too.
+    BRect clip = area;
+    for (BView* v = view->Parent(); v != nullptr; v = v->Parent())
+        clip = clip & ConvertFromScreen(v->ConvertToScreen(v->Bounds()));
+    if (!clip.IsValid())
+        return;
+    fUpdateClip = clip;
+    fInUpdate = true;
+    if (view->fViewColor != B_TRANSPARENT_COLOR) {
+        Canvas canvas{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight, false};
+        Painter::Fill(canvas, PixelsOf(clip), view->fViewColor);
+    }
+    BRect local = view->ConvertFromScreen(ConvertToScreen(clip));
+    if ((view->fFlags & B_WILL_DRAW) != 0)
+        view->Draw(local);
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        DrawTree(view->ChildAt(i), update);
+        fUpdateClip = clip;
+    }
+    if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0)
+        view->DrawAfterChildren(local);
+    fInUpdate = false;
+}
+
+void BWindow::UpdateIfNeeded()
+{
+    if (IsHidden())
+        return;
+    if (fInvalid.IsValid()) {
+        BRect update = fInvalid;
+        fInvalid = BRect();
+        DrawTree(fTop, update);
+        fInUpdate = false;
+        fPresentArea = Union(fPresentArea, update);
+    }
+    if (fPresentArea.IsValid())
+        Present(fPresentArea);
+    fPresentArea = BRect();
+}
+
+void BWindow::Flush() const
+{
+    BWindow* self = const_cast<BWindow*>(this);
+    if (!self->IsHidden() && self->fPresentArea.IsValid()) {
+        self->Present(self->fPresentArea);
+        self->fPresentArea = BRect();
+    }
+}
+
+void BWindow::Present(BRect area)
+{
+    IRect px = PixelsOf(area).Intersect(IRect{0, 0, fFbWidth, fFbHeight});
+    if (px.IsEmpty())
+        return;
+    display::Surface surface{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight};
+    display::Get().Present(fDisplayId, surface,
+                           display::Box{px.x0, px.y0, px.x1 - px.x0, px.y1 - px.y0});
+}
+
+const uint8* BWindow::FramebufferBits() const
+{
+    return fFramebuffer.data();
+}
+
+int32 BWindow::FramebufferBytesPerRow() const
+{
+    return fFbWidth * 4;
+}
