@@ -302,3 +302,56 @@ TEST(UserIPC, ListenersOfAnotherUserAreRefused)
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
 }
+
+TEST(UserIPC, ConnectionsFromAnotherUserAreClosedUnheard)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to connect as another user";
+    Watchdog watchdog("foreign client");
+    RuntimeFolder runtime;
+    ipc::Listener listener;
+    ASSERT_EQ(listener.Listen("guarded"), B_OK);
+    // The private folder keeps other users out already; to get a foreign
+    // connection at all, the child keeps a handle on the socket made while
+    // it was still root and connects through it.
+    chmod(listener.Path().c_str(), 0777);
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int handle = open(listener.Path().c_str(), O_PATH | O_CLOEXEC);
+        if (handle < 0 || setresgid(65534, 65534, 65534) != 0 ||
+            setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d", handle);
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(2);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) != 1)
+            _exit(3);
+        // The listener closed the connection without a word.
+        _exit(recv(fd, &c, 1, 0) == 0 ? 0 : 4);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ipc::Connection foreign;
+    EXPECT_EQ(listener.Accept(&foreign, 100000), B_TIMED_OUT);
+    EXPECT_FALSE(foreign.IsConnected());
+    EXPECT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The user's own connections still get through.
+    ipc::Connection own, accepted;
+    ASSERT_EQ(own.Connect("guarded"), B_OK);
+    EXPECT_EQ(listener.Accept(&accepted, 5000000), B_OK);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
+}
