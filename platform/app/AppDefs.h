@@ -1,11 +1,13 @@
 // Message codes that the platform itself sends or understands. The values are
 // the platform's published four-character codes, so that a message written by
-// another program of this platform means the same here.
+// another program of this platform means the same here. The constants are
+// of an enumeration over uint32, so that they pick the uint32 "what" of an
+// overload rather than an int32 index.
 #pragma once
 
 #include <SupportDefs.h>
 
-enum {
+enum : uint32 {
     // Application and looper protocol.
     B_QUIT_REQUESTED = '_QRQ',
     B_READY_TO_RUN = '_RTR',

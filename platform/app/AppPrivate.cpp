@@ -70,11 +70,17 @@ status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapac
     return B_OK;
 }
 
-BMessage* LooperPort::Next()
+bool LooperPort::WaitForMessage()
 {
     std::unique_lock<std::recursive_mutex> lock(queue.fLock);
     changed.wait(lock, [this] { return closed || stopped || !queue.fMessages.empty(); });
-    if (closed || stopped)
+    return !closed && !stopped;
+}
+
+BMessage* LooperPort::Take()
+{
+    std::unique_lock<std::recursive_mutex> lock(queue.fLock);
+    if (closed || stopped || queue.fMessages.empty())
         return nullptr;
     BMessage* message = queue.fMessages.front();
     queue.fMessages.pop_front();

@@ -35,8 +35,13 @@ struct LooperPort {
     // On failure the message is deleted: B_BAD_PORT_ID when closed,
     // B_WOULD_BLOCK (zero timeout) or B_TIMED_OUT when full.
     status_t Post(BMessage* message, bigtime_t timeout, bool ignoreCapacity);
-    // Waits for the next message; null once the port is closed or stopped.
-    BMessage* Next();
+    // Waits until a message is queued; false once the port is closed or
+    // stopped. The message stays queued (the looper takes it with Take once
+    // it holds its lock, so that whoever holds the lock sees every message
+    // not yet handled).
+    bool WaitForMessage();
+    // The oldest message, taken out; null when none (or stopped).
+    BMessage* Take();
     // Makes Next return null (until Resume) without closing the port.
     void Stop();
     bool Stopped() const;

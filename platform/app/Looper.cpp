@@ -136,9 +136,10 @@ int32 BLooper::ThreadEntry(void* data)
 
 void BLooper::Loop()
 {
-    while (BMessage* message = fPort->Next()) {
+    while (fPort->WaitForMessage()) {
         Lock();
-        HandleMessage(message);
+        if (BMessage* message = fPort->Take())
+            HandleMessage(message);
         Unlock();
     }
 }

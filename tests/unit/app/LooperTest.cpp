@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <AppDefs.h>
+#include <Handler.h>
+#include <Looper.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <MessageQueue.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+#include <OS.h>
+
+namespace
+{
+
+// How long a test waits for something that should happen at once before it
+// fails instead of hanging.
+constexpr auto kWatchdog = std::chrono::seconds(10);
+
+// What the handlers and filters saw: "who:code", and on which thread.
+class Journal
+{
+public:
+    void Note(const std::string& who, uint32 what)
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        char code[5] = {char(what >> 24), char(what >> 16), char(what >> 8), char(what), 0};
+        fEntries.push_back(who + ":" + code);
+        fThreads.push_back(find_thread(nullptr));
+        fChanged.notify_all();
+    }
+    // Waits until an entry equal to `entry` is there (or the watchdog bites).
+    bool WaitFor(const std::string& entry)
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        return fChanged.wait_for(lock, kWatchdog, [&] {
+            for (const std::string& e : fEntries) {
+                if (e == entry)
+                    return true;
+            }
+            return false;
+        });
+    }
+    bool WaitForCount(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        return fChanged.wait_for(lock, kWatchdog, [&] { return fEntries.size() >= count; });
+    }
+    std::vector<std::string> Entries()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fEntries;
+    }
+    std::vector<thread_id> Threads()
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        return fThreads;
+    }
+    size_t Count(const std::string& entry)
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        size_t n = 0;
+        for (const std::string& e : fEntries)
+            n += e == entry;
+        return n;
+    }
+
+private:
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    std::vector<std::string> fEntries;
+    std::vector<thread_id> fThreads;
+};
+
+class NotingHandler : public BHandler
+{
+public:
+    NotingHandler(const char* name, Journal* journal) : BHandler(name), fJournal(journal) {}
+    void MessageReceived(BMessage* message) override { fJournal->Note(Name(), message->what); }
+
+private:
+    Journal* fJournal;
+};
+
+class NotingLooper : public BLooper
+{
+public:
+    explicit NotingLooper(Journal* journal, bool agreeToQuit = true)
+        : BLooper("noting looper"), fJournal(journal), fAgree(agreeToQuit)
+    {
+    }
+    ~NotingLooper() override { fJournal->Note("deleted", 0); }
+    void MessageReceived(BMessage* message) override { fJournal->Note("looper", message->what); }
+    bool QuitRequested() override
+    {
+        fJournal->Note("asked", B_QUIT_REQUESTED);
+        return fAgree;
+    }
+
+private:
+    Journal* fJournal;
+    bool fAgree;
+};
+
+class NotingFilter : public BMessageFilter
+{
+public:
+    NotingFilter(const char* name, Journal* journal, message_delivery delivery = B_ANY_DELIVERY,
+                 message_source source = B_ANY_SOURCE)
+        : BMessageFilter(delivery, source), fName(name), fJournal(journal)
+    {
+    }
+    filter_result Filter(BMessage* message, BHandler**) override
+    {
+        fJournal->Note(fName, message->what);
+        return B_DISPATCH_MESSAGE;
+    }
+
+private:
+    std::string fName;
+    Journal* fJournal;
+};
+
+// A looper that is started for the test and quit at its end.
+struct RunningLooper {
+    Journal journal;
+    NotingLooper* looper;
+    BMessenger messenger;
+
+    explicit RunningLooper(bool agreeToQuit = true)
+        : looper(new NotingLooper(&journal, agreeToQuit))
+    {
+        messenger = BMessenger(nullptr, looper);
+    }
+    void Run() { EXPECT_GT(looper->Run(), 0); }
+    ~RunningLooper()
+    {
+        if (messenger.IsValid() && messenger.LockTarget())
+            looper->Quit();
+    }
+};
+
+TEST(Looper, FiltersAndHandlersSeeMessagesInOrderOnTheLoopersThread)
+{
+    RunningLooper r;
+    auto* handler = new NotingHandler("handler", &r.journal);
+    r.looper->AddHandler(handler);
+    r.looper->AddCommonFilter(new NotingFilter("common", &r.journal));
+    handler->AddFilter(new NotingFilter("own", &r.journal));
+    r.Run();
+
+    ASSERT_EQ(r.looper->PostMessage('msg1'), B_OK);
+    BMessage second('msg2');
+    ASSERT_EQ(BMessenger(handler).SendMessage(&second), B_OK);
+    ASSERT_EQ(r.looper->PostMessage('msg3', handler), B_OK);
+    ASSERT_TRUE(r.journal.WaitFor("handler:msg3"));
+
+    const std::vector<std::string> expected = {
+        "common:msg1", "looper:msg1",                 // the looper has no filter of its own
+        "common:msg2", "own:msg2",    "handler:msg2", //
+        "common:msg3", "own:msg3",    "handler:msg3",
+    };
+    EXPECT_EQ(r.journal.Entries(), expected);
+    for (thread_id thread : r.journal.Threads())
+        EXPECT_EQ(thread, r.looper->Thread());
+
+    EXPECT_TRUE(r.messenger.LockTarget());
+    r.looper->RemoveHandler(handler);
+    r.looper->Unlock();
+    delete handler;
+}
+
+filter_result skipOdd(BMessage* message, BHandler**, BMessageFilter*)
+{
+    return message->GetInt32("n", 0) % 2 != 0 ? B_SKIP_MESSAGE : B_DISPATCH_MESSAGE;
+}
+
+TEST(Looper, FiltersChooseBySourceDeliveryAndCodeAndMaySkipOrRedirect)
+{
+    RunningLooper r;
+    auto* other = new NotingHandler("other", &r.journal);
+    r.looper->AddHandler(other);
+    struct Redirect : BMessageFilter {
+        BHandler* to;
+        explicit Redirect(BHandler* target) : BMessageFilter('redi'), to(target) {}
+        filter_result Filter(BMessage*, BHandler** target) override
+        {
+            *target = to;
+            return B_DISPATCH_MESSAGE;
+        }
+    };
+    r.looper->AddCommonFilter(new BMessageFilter('odd?', &skipOdd));
+    r.looper->AddCommonFilter(new Redirect(other));
+    r.looper->AddCommonFilter(new NotingFilter("dropped", &r.journal, B_DROPPED_DELIVERY));
+    r.looper->AddCommonFilter(new NotingFilter("programmed", &r.journal, B_PROGRAMMED_DELIVERY));
+    r.looper->AddCommonFilter(
+        new NotingFilter("remote", &r.journal, B_ANY_DELIVERY, B_REMOTE_SOURCE));
+    r.Run();
+
+    for (int32 n : {1, 2}) {
+        BMessage m('odd?');
+        m.AddInt32("n", n);
+        r.looper->PostMessage(&m);
+    }
+    r.looper->PostMessage('redi');
+    BMessage drop('drop');
+    drop.MarkDropped(BPoint(5, 5));
+    r.looper->PostMessage(&drop);
+    r.looper->PostMessage('last');
+    ASSERT_TRUE(r.journal.WaitFor("looper:last"));
+
+    const std::vector<std::string> expected = {
+        "programmed:odd?", "looper:odd?", // n = 1 was skipped before the others saw it
+        "programmed:redi", "other:redi",  //
+        "dropped:drop",    "looper:drop", //
+        "programmed:last", "looper:last",
+    };
+    EXPECT_EQ(r.journal.Entries(), expected);
+    EXPECT_TRUE(r.messenger.LockTarget());
+    r.looper->RemoveHandler(other);
+    r.looper->Unlock();
+    delete other;
+}
+
+TEST(Looper, SendsFromOtherThreadsAllArrive)
+{
+    RunningLooper r;
+    r.Run();
+    constexpr int kThreads = 4;
+    constexpr int kEach = 50;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; t++) {
+        senders.emplace_back([&r] {
+            for (int i = 0; i < kEach; i++)
+                EXPECT_EQ(r.messenger.SendMessage('xthr'), B_OK);
+        });
+    }
+    for (std::thread& t : senders)
+        t.join();
+    ASSERT_TRUE(r.journal.WaitForCount(kThreads * kEach));
+    EXPECT_EQ(r.journal.Count("looper:xthr"), size_t(kThreads * kEach));
+}
+
+TEST(Looper, LockIsRecursiveAndKeepsOtherThreadsOut)
+{
+    RunningLooper r;
+    r.Run();
+    ASSERT_TRUE(r.looper->Lock());
+    ASSERT_TRUE(r.looper->Lock());
+    EXPECT_TRUE(r.looper->IsLocked());
+    EXPECT_EQ(r.looper->CountLocks(), 2);
+    EXPECT_EQ(r.looper->LockingThread(), find_thread(nullptr));
+    std::thread([&] {
+        EXPECT_FALSE(r.looper->IsLocked());
+        EXPECT_EQ(r.looper->LockWithTimeout(0), B_WOULD_BLOCK);
+        EXPECT_EQ(r.looper->LockWithTimeout(1000), B_TIMED_OUT);
+    }).join();
+
+    // Held by this thread, the looper handles nothing.
+    r.looper->PostMessage('wait');
+    r.looper->Unlock();
+    EXPECT_TRUE(r.looper->IsLocked());
+    r.looper->Unlock();
+    EXPECT_EQ(r.looper->LockingThread(), -1);
+    EXPECT_TRUE(r.journal.WaitFor("looper:wait"));
+}
+
+TEST(Looper, QueuedMessagesOfChosenCodesCanBeRemoved)
+{
+    RunningLooper r;
+    r.Run();
+    ASSERT_TRUE(r.looper->Lock());
+    for (uint32 code :
+         {uint32(B_MOUSE_WHEEL_CHANGED), uint32(B_KEY_DOWN), uint32('keep'), uint32(B_KEY_DOWN)})
+        r.looper->PostMessage(code);
+    BMessageQueue* queue = r.looper->MessageQueue();
+    EXPECT_EQ(queue->CountMessages(), 4);
+    EXPECT_NE(queue->FindMessage(B_KEY_DOWN, 1), nullptr);
+    EXPECT_EQ(queue->FindMessage(B_KEY_DOWN, 2), nullptr);
+    EXPECT_EQ(queue->RemoveMessages(B_KEY_DOWN), 2);
+    BMessage* wheel = queue->FindMessage(B_MOUSE_WHEEL_CHANGED);
+    ASSERT_NE(wheel, nullptr);
+    queue->RemoveMessage(wheel);
+    delete wheel;
+    r.looper->PostMessage('last');
+    r.looper->Unlock();
+    ASSERT_TRUE(r.journal.WaitFor("looper:last"));
+    EXPECT_EQ(r.journal.Entries(), (std::vector<std::string>{"looper:keep", "looper:last"}));
+}
+
+TEST(Looper, CurrentMessageCanBeDetached)
+{
+    struct Keeper : BLooper {
+        BMessage* kept = nullptr;
+        std::mutex lock;
+        std::condition_variable done;
+        void MessageReceived(BMessage* message) override
+        {
+            EXPECT_EQ(CurrentMessage(), message);
+            std::lock_guard<std::mutex> guard(lock);
+            kept = DetachCurrentMessage();
+            done.notify_all();
+        }
+    };
+    auto* looper = new Keeper;
+    looper->Run();
+    BMessage m('kept');
+    m.AddString("s", "still here");
+    looper->PostMessage(&m);
+    BMessage* kept = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(looper->lock);
+        ASSERT_TRUE(
+            looper->done.wait_for(lock, kWatchdog, [&] { return looper->kept != nullptr; }));
+        kept = looper->kept;
+    }
+    looper->Lock();
+    looper->Quit();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_STREQ(kept->GetString("s"), "still here");
+    delete kept;
+}
+
+TEST(Looper, MessengersToAQuitLooperFailQuietly)
+{
+    Journal journal;
+    auto* looper = new NotingLooper(&journal);
+    looper->Run();
+    auto* handler = new NotingHandler("handler", &journal);
+    looper->Lock();
+    looper->AddHandler(handler);
+    looper->Unlock();
+    const BMessenger toLooper(looper);
+    const BMessenger toHandler(handler);
+    EXPECT_TRUE(toLooper.IsValid());
+
+    looper->Lock();
+    looper->RemoveHandler(handler);
+    looper->Quit(); // from this thread: returns once the looper is gone
+    EXPECT_TRUE(journal.WaitFor("deleted:"));
+    delete handler;
+
+    for (const BMessenger& m : {toLooper, toHandler, BMessenger()}) {
+        EXPECT_FALSE(m.IsValid());
+        EXPECT_EQ(m.SendMessage('gone'), B_BAD_PORT_ID);
+        EXPECT_FALSE(m.LockTarget());
+        BLooper* target = reinterpret_cast<BLooper*>(1);
+        EXPECT_EQ(m.Target(&target), nullptr);
+        EXPECT_EQ(target, nullptr);
+    }
+}
+
+TEST(Looper, QuitRequestedDecidesWhetherTheLooperEndsOnItsOwnThread)
+{
+    {
+        RunningLooper refusing(false);
+        refusing.Run();
+        refusing.messenger.SendMessage(B_QUIT_REQUESTED);
+        refusing.messenger.SendMessage('more');
+        ASSERT_TRUE(refusing.journal.WaitFor("looper:more"));
+        EXPECT_TRUE(refusing.messenger.IsValid());
+    }
+    RunningLooper agreeing;
+    agreeing.Run();
+    agreeing.messenger.SendMessage(B_QUIT_REQUESTED);
+    ASSERT_TRUE(agreeing.journal.WaitFor("deleted:"));
+    EXPECT_FALSE(agreeing.messenger.IsValid());
+}
+
+TEST(Looper, AMessageForARemovedHandlerIsDropped)
+{
+    RunningLooper r;
+    auto* handler = new NotingHandler("handler", &r.journal);
+    r.looper->AddHandler(handler);
+    const BMessenger toHandler(handler);
+    r.looper->RemoveHandler(handler);
+    delete handler;
+    r.Run();
+    EXPECT_EQ(toHandler.SendMessage('lost'), B_OK); // the looper still exists
+    r.looper->PostMessage('next');
+    ASSERT_TRUE(r.journal.WaitFor("looper:next"));
+    EXPECT_EQ(r.journal.Entries(), std::vector<std::string>{"looper:next"});
+}
+
+TEST(Looper, AFullQueueMakesTimedSendsFail)
+{
+    Journal journal;
+    auto* looper = new NotingLooper(&journal); // never run: nothing drains its queue
+    const BMessenger messenger(looper);
+    BMessage m('fill');
+    for (int i = 0; i < B_LOOPER_PORT_DEFAULT_CAPACITY; i++)
+        ASSERT_EQ(messenger.SendMessage(&m, nullptr, 0), B_OK) << i;
+    std::thread([&] {
+        EXPECT_EQ(messenger.SendMessage(&m, nullptr, 0), B_WOULD_BLOCK);
+        EXPECT_EQ(messenger.SendMessage(&m, nullptr, 1000), B_TIMED_OUT);
+    }).join();
+    looper->Quit(); // locked since construction
+}
+
+TEST(MessageRunner, DelayedAndCountedMessagesArrive)
+{
+    RunningLooper r;
+    r.Run();
+    BMessage once('once');
+    BMessageRunner oneShot(r.messenger, &once, 1000, 1);
+    BMessage thrice('thri');
+    BMessageRunner counted(r.messenger, thrice, 1000, 3);
+    ASSERT_TRUE(r.journal.WaitFor("looper:once"));
+    ASSERT_TRUE(r.journal.WaitForCount(4));
+    EXPECT_EQ(r.journal.Count("looper:thri"), 3u);
+    EXPECT_EQ(oneShot.InitCheck(), B_ERROR); // done
+    EXPECT_EQ(counted.InitCheck(), B_ERROR);
+
+    BMessageRunner bad(r.messenger, &once, 1000, 0);
+    EXPECT_EQ(bad.InitCheck(), B_BAD_VALUE);
+}
+
+TEST(MessageRunner, DeletingTheRunnerCancelsWhatIsToCome)
+{
+    RunningLooper r;
+    r.Run();
+    BMessage tick('tick');
+    auto* pending = new BMessageRunner(r.messenger, &tick, 60 * 1000000LL, 1);
+    auto* repeating = new BMessageRunner(r.messenger, &tick, 2000, -1);
+    ASSERT_TRUE(r.journal.WaitFor("looper:tick"));
+    delete repeating;
+    delete pending;
+    // Copies sent before the deletion are queued ahead of this marker; after
+    // it, nothing more may come.
+    r.looper->PostMessage('mrk1');
+    ASSERT_TRUE(r.journal.WaitFor("looper:mrk1"));
+    const size_t ticks = r.journal.Count("looper:tick");
+    snooze(20000); // ten intervals of the deleted runner
+    r.looper->PostMessage('mrk2');
+    ASSERT_TRUE(r.journal.WaitFor("looper:mrk2"));
+    EXPECT_EQ(r.journal.Count("looper:tick"), ticks);
+}
+
+TEST(MessageRunner, ARunnerWhoseTargetQuitStopsByItself)
+{
+    Journal journal;
+    auto* looper = new NotingLooper(&journal);
+    looper->Run();
+    BMessage tick('tick');
+    BMessageRunner runner(BMessenger(looper), &tick, 1000, -1);
+    ASSERT_TRUE(journal.WaitFor("looper:tick"));
+    looper->Lock();
+    looper->Quit();
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (runner.InitCheck() == B_OK && std::chrono::steady_clock::now() < deadline)
+        snooze(1000);
+    EXPECT_EQ(runner.InitCheck(), B_ERROR);
+}
+
+} // namespace
