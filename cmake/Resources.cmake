@@ -12,7 +12,9 @@ function(morvalen_resources target folder)
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources_${key}.cpp")
   add_custom_command(
     OUTPUT "${out}"
-    COMMAND rescomp -o "${out}" -d "${out}.d" ${sources}
+    # Leak reports of a sanitizer build are for the program, not for this step.
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:rescomp>
+            -o "${out}" -d "${out}.d" ${sources}
     DEPENDS rescomp ${sources}
     DEPFILE "${out}.d"
     COMMENT "Compiling the resources of ${target} from ${folder}"

@@ -11,7 +11,18 @@
 //   "string": text, stored as UTF-8 with its terminating NUL;
 //   "int32":  a number, stored as four little-endian bytes;
 //   "bytes":  hexadecimal digits (spaces allowed), stored as they read;
-//   "file":   a file whose bytes are stored, relative to the source file.
+//   "file":   a file whose bytes are stored, relative to the source file;
+//   "message": a BMessage, stored flattened (the form BMessage::Unflatten
+//             reads): {"what": CODE, "fields": [FIELD, ...]}, CODE a
+//             four-character code or a number (0 when left out). A FIELD is
+//             {"name": ..., "type": T, "value": V} or the same with
+//             "values": [V, ...] for several items. T and V:
+//               "string" text; "bool" true/false; "int8" "int16" "int32"
+//               "int64" "uint8" "uint16" "uint32" "uint64" integers;
+//               "float" "double" numbers; "point" [x, y];
+//               "rect" [left, top, right, bottom]; "color" [r, g, b, a];
+//               "message" a message as above (nested);
+//               "data" {"type": CODE, "bytes": hex digits} raw data.
 // Two resources of one type may not share an id, nor a non-empty name.
 // -d writes a make-style list of every file read, for the build's
 // dependency tracking. Errors go to stderr and the exit status is 1; the
@@ -21,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,6 +40,13 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include <DataIO.h>
+#include <GraphicsDefs.h>
+#include <Message.h>
+#include <Point.h>
+#include <Rect.h>
+#include <TypeConstants.h>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -105,6 +124,151 @@ std::vector<unsigned char> read_file(const fs::path& path, const std::string& wh
                                       std::istreambuf_iterator<char>());
 }
 
+template <typename T> T integer_value(const json& v, const std::string& where)
+{
+    if (!v.is_number_integer())
+        throw Failure{where + ": an integer is expected"};
+    if (std::numeric_limits<T>::is_signed) {
+        if (!v.is_number_unsigned()) {
+            int64_t i = v.get<int64_t>();
+            if (i < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+                i > static_cast<int64_t>(std::numeric_limits<T>::max()))
+                throw Failure{where + ": the integer does not fit its type"};
+            return static_cast<T>(i);
+        }
+    } else if (!v.is_number_unsigned()) {
+        throw Failure{where + ": the integer does not fit its type"};
+    }
+    uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+        throw Failure{where + ": the integer does not fit its type"};
+    return static_cast<T>(u);
+}
+
+std::vector<float> float_list(const json& v, size_t count, const std::string& where)
+{
+    if (!v.is_array() || v.size() != count)
+        throw Failure{where + ": a list of " + std::to_string(count) + " numbers is expected"};
+    std::vector<float> out;
+    for (const json& item : v) {
+        if (!item.is_number())
+            throw Failure{where + ": a list of numbers is expected"};
+        out.push_back(item.get<float>());
+    }
+    return out;
+}
+
+BMessage build_message(const json& description, const std::string& where, int depth);
+
+void add_item(BMessage* message, const std::string& name, const std::string& type, const json& v,
+              const std::string& where, int depth)
+{
+    const char* n = name.c_str();
+    status_t status;
+    if (type == "string") {
+        if (!v.is_string())
+            throw Failure{where + ": a string is expected"};
+        status = message->AddString(n, v.get<std::string>());
+    } else if (type == "bool") {
+        if (!v.is_boolean())
+            throw Failure{where + ": true or false is expected"};
+        status = message->AddBool(n, v.get<bool>());
+    } else if (type == "int8") {
+        status = message->AddInt8(n, integer_value<int8_t>(v, where));
+    } else if (type == "int16") {
+        status = message->AddInt16(n, integer_value<int16_t>(v, where));
+    } else if (type == "int32") {
+        status = message->AddInt32(n, integer_value<int32_t>(v, where));
+    } else if (type == "int64") {
+        status = message->AddInt64(n, integer_value<int64_t>(v, where));
+    } else if (type == "uint8") {
+        status = message->AddUInt8(n, integer_value<uint8_t>(v, where));
+    } else if (type == "uint16") {
+        status = message->AddUInt16(n, integer_value<uint16_t>(v, where));
+    } else if (type == "uint32") {
+        status = message->AddUInt32(n, integer_value<uint32_t>(v, where));
+    } else if (type == "uint64") {
+        status = message->AddUInt64(n, integer_value<uint64_t>(v, where));
+    } else if (type == "float" || type == "double") {
+        if (!v.is_number())
+            throw Failure{where + ": a number is expected"};
+        status = type == "float" ? message->AddFloat(n, v.get<float>())
+                                 : message->AddDouble(n, v.get<double>());
+    } else if (type == "point") {
+        std::vector<float> f = float_list(v, 2, where);
+        status = message->AddPoint(n, BPoint(f[0], f[1]));
+    } else if (type == "rect") {
+        std::vector<float> f = float_list(v, 4, where);
+        status = message->AddRect(n, BRect(f[0], f[1], f[2], f[3]));
+    } else if (type == "color") {
+        if (!v.is_array() || v.size() != 4)
+            throw Failure{where + ": a colour is [red, green, blue, alpha]"};
+        rgb_color c{integer_value<uint8_t>(v[0], where), integer_value<uint8_t>(v[1], where),
+                    integer_value<uint8_t>(v[2], where), integer_value<uint8_t>(v[3], where)};
+        status = message->AddColor(n, c);
+    } else if (type == "message") {
+        BMessage nested = build_message(v, where, depth + 1);
+        status = message->AddMessage(n, &nested);
+    } else if (type == "data") {
+        if (!v.is_object() || !v.contains("type") || !v.contains("bytes") ||
+            !v["bytes"].is_string())
+            throw Failure{where + ": data is {\"type\": CODE, \"bytes\": hex digits}"};
+        std::vector<unsigned char> bytes = parse_hex(v["bytes"].get<std::string>(), where);
+        status = message->AddData(n, parse_type(v["type"], where), bytes.data(),
+                                  static_cast<ssize_t>(bytes.size()), false);
+    } else {
+        throw Failure{where + ": unknown field type \"" + type + "\""};
+    }
+    if (status != B_OK)
+        throw Failure{where + ": the message refused the item (status " + std::to_string(status) +
+                      ")"};
+}
+
+BMessage build_message(const json& description, const std::string& where, int depth)
+{
+    if (depth > B_MESSAGE_MAX_NESTING)
+        throw Failure{where + ": messages nested too deep"};
+    if (!description.is_object())
+        throw Failure{where + ": a message is {\"what\": ..., \"fields\": [...]}"};
+    BMessage message(description.contains("what") ? parse_type(description["what"], where) : 0);
+    if (!description.contains("fields"))
+        return message;
+    if (!description["fields"].is_array())
+        throw Failure{where + ": \"fields\" must be a list"};
+    for (const json& field : description["fields"]) {
+        if (!field.is_object() || !field.contains("name") || !field["name"].is_string() ||
+            !field.contains("type") || !field["type"].is_string())
+            throw Failure{where + ": a field has a \"name\" and a \"type\""};
+        std::string name = field["name"].get<std::string>();
+        std::string type = field["type"].get<std::string>();
+        std::string at = where + ": field \"" + name + "\"";
+        if (name.empty())
+            throw Failure{at + ": the name is empty"};
+        bool one = field.contains("value");
+        bool many = field.contains("values");
+        if (one == many)
+            throw Failure{at + ": needs exactly one of \"value\" and \"values\""};
+        if (one) {
+            add_item(&message, name, type, field["value"], at, depth);
+        } else {
+            if (!field["values"].is_array() || field["values"].empty())
+                throw Failure{at + ": \"values\" must be a list of at least one item"};
+            for (const json& v : field["values"])
+                add_item(&message, name, type, v, at, depth);
+        }
+    }
+    return message;
+}
+
+std::vector<unsigned char> flatten(const BMessage& message, const std::string& where)
+{
+    BMallocIO out;
+    if (message.Flatten(&out) != B_OK)
+        throw Failure{where + ": the message cannot be flattened"};
+    const unsigned char* bytes = static_cast<const unsigned char*>(out.Buffer());
+    return std::vector<unsigned char>(bytes, bytes + out.BufferLength());
+}
+
 void read_source(const fs::path& source, std::vector<Resource>* out,
                  std::vector<std::string>* inputs)
 {
@@ -180,9 +344,13 @@ void read_source(const fs::path& source, std::vector<Resource>* out,
             r.data = read_file(file, where);
             inputs->push_back(file.string());
         }
+        if (item.contains("message")) {
+            values++;
+            r.data = flatten(build_message(item["message"], where, 0), where);
+        }
         if (values != 1)
-            throw Failure{where +
-                          ": needs exactly one of \"string\", \"int32\", \"bytes\", \"file\""};
+            throw Failure{where + ": needs exactly one of \"string\", \"int32\", \"bytes\", "
+                                  "\"file\", \"message\""};
         out->push_back(std::move(r));
     }
 }

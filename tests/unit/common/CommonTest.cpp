@@ -1,6 +1,7 @@
 // The preferences and exit-state records, their files and the reset chord.
 #include "app/Common.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -340,4 +341,21 @@ TEST(AppResources, CarryTheSignatureAndTheMultipleLaunchFlag)
     int32 value;
     memcpy(&value, flags, 4);
     EXPECT_EQ(value, 1); // several instances may run at once
+}
+
+TEST(AppResources, ListTheImageSupertypeAndFoldersAmongTheSupportedTypes)
+{
+    BResources resources;
+    size_t size = 0;
+    const void* data = resources.LoadResource('MSGG', "BEOS:FILE_TYPES", &size);
+    ASSERT_NE(data, nullptr);
+    BMessage types;
+    ASSERT_EQ(types.Unflatten(static_cast<const char*>(data), size), B_OK);
+    std::vector<std::string> listed;
+    const char* type = nullptr;
+    for (int32 i = 0; types.FindString("types", i, &type) == B_OK; i++)
+        listed.push_back(type);
+    for (const char* wanted :
+         {"image", "image/jpeg", "image/png", "application/x-vnd.Be-directory"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), wanted), listed.end()) << wanted;
 }

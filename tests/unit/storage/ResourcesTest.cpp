@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <Message.h>
+#include <TypeConstants.h>
+
 #include "TempFolder.h"
 
 extern char** environ;
@@ -91,9 +94,60 @@ TEST(Resources, InfoByIndexTypeIdAndName)
     type_code type;
     while (resources.GetResourceInfo(count, &type, &id, &name, &length))
         count++;
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, 7);
     EXPECT_FALSE(resources.GetResourceInfo(-1, &type, &id, &name, &length));
     EXPECT_FALSE(resources.GetResourceInfo('RAWT', -1, &id, &name, &length));
+}
+
+// A message resource is stored flattened, nested messages included.
+TEST(Resources, MessagesAreStoredFlattened)
+{
+    BResources resources;
+    size_t size = 0;
+    const void* data = resources.LoadResource('ARCV', "LayoutRsrc", &size);
+    ASSERT_NE(data, nullptr);
+    BMessage layout;
+    ASSERT_EQ(layout.Unflatten(static_cast<const char*>(data), size), B_OK);
+    EXPECT_EQ(layout.what, static_cast<uint32>('layt'));
+    const char* s = nullptr;
+    EXPECT_EQ(layout.FindString("class", &s), B_OK);
+    EXPECT_STREQ(s, "BView");
+    BRect frame;
+    EXPECT_EQ(layout.FindRect("_frame", &frame), B_OK);
+    EXPECT_EQ(frame, BRect(0, 0, 420, 180));
+    uint32 flags = 0;
+    EXPECT_EQ(layout.FindUInt32("_flags", &flags), B_OK);
+    EXPECT_EQ(flags, 0xf0000000u);
+    int32 id = 0;
+    EXPECT_EQ(layout.FindInt32("ID", &id), B_OK);
+    EXPECT_EQ(id, 10);
+    float fsize = 0;
+    EXPECT_EQ(layout.FindFloat("designfsize", &fsize), B_OK);
+    EXPECT_EQ(fsize, 10.0f);
+    bool drawing = false;
+    EXPECT_EQ(layout.FindBool("drawing", &drawing), B_OK);
+    EXPECT_TRUE(drawing);
+    rgb_color color{};
+    EXPECT_EQ(layout.FindColor("_color", &color), B_OK);
+    EXPECT_EQ(color, (rgb_color{216, 216, 216, 255}));
+    BPoint origin;
+    EXPECT_EQ(layout.FindPoint("_origin", &origin), B_OK);
+    EXPECT_EQ(origin, BPoint(1.5f, -2));
+    const void* blob = nullptr;
+    ssize_t blobSize = 0;
+    ASSERT_EQ(layout.FindData("blob", 'BLOB', &blob, &blobSize), B_OK);
+    EXPECT_EQ(bytes_of(blob, blobSize), "\xca\xfe");
+
+    const char* names[] = {"OK", "Cancel"};
+    for (int32 i = 0; i < 2; i++) {
+        BMessage child;
+        ASSERT_EQ(layout.FindMessage("_views", i, &child), B_OK);
+        EXPECT_EQ(child.what, 0u);
+        EXPECT_EQ(child.FindString("_name", &s), B_OK);
+        EXPECT_STREQ(s, names[i]);
+    }
+    BMessage none;
+    EXPECT_NE(layout.FindMessage("_views", 2, &none), B_OK);
 }
 
 // The compiler refuses broken sources with a message and leaves its output alone.
@@ -118,6 +172,27 @@ TEST(ResourceCompiler, RefusesMalformedSources)
                           {"type": "ABCD", "id": 1, "string": "b"}]})",
         R"({"resources": [{"type": "ABCD", "id": 1, "name": "n", "string": "a"},
                           {"type": "ABCD", "id": 2, "name": "n", "string": "b"}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": 5}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": 5}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "colour", "value": 1}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "int8", "value": 128}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "uint32", "value": -1}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "rect", "value": [1, 2, 3]}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "string", "value": "a", "values": ["b"]}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "string", "values": []}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "", "type": "string", "value": "a"}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "bool", "value": 1}]}}]})",
+        R"({"resources": [{"type": "ABCD", "id": 1, "message": {"fields": [
+            {"name": "x", "type": "string", "value": "a"},
+            {"name": "x", "type": "int32", "value": 1}]}}]})",
     };
     TempFolder folder;
     std::string output = folder.Write("out.cpp", "untouched");
