@@ -242,6 +242,7 @@ TEST_F(ControlsInWindow, EnterPressesTheDefaultButtonAndSpaceTheFocusedOne)
 TEST_F(ControlsInWindow, PreferredSizeFollowsTheLabel)
 {
     auto* button = Add(new BButton(BRect(10, 10, 20, 20), "b", "OK", nullptr));
+    Show();
     float shortWidth = 0;
     float height = 0;
     float longWidth = 0;

@@ -39,7 +39,9 @@ public:
         return B_SKIP_MESSAGE;
     }
 
-    // Posts a barrier and waits until the looper has handled it.
+    // Posts a barrier and waits until the looper has handled it and what it
+    // does after each message (a window redraws then): the filter runs first,
+    // so the looper's lock is taken once to wait for the rest.
     bool Through(BLooper* looper)
     {
         int32 before;
@@ -49,8 +51,15 @@ public:
         }
         if (looper->PostMessage(kMsgBarrier) != B_OK)
             return false;
-        std::unique_lock<std::mutex> lock(fLock);
-        return fCondition.wait_for(lock, kWatchdog, [&] { return fPassed > before; });
+        {
+            std::unique_lock<std::mutex> lock(fLock);
+            if (!fCondition.wait_for(lock, kWatchdog, [&] { return fPassed > before; }))
+                return false;
+        }
+        if (looper->LockWithTimeout(std::chrono::microseconds(kWatchdog).count()) != B_OK)
+            return false;
+        looper->Unlock();
+        return true;
     }
 
 private:
