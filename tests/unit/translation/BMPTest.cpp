@@ -118,7 +118,7 @@ uint32 index_at(uint32 x, uint32 y, uint32 colours)
 }
 
 struct BmpCase {
-    const char* label;
+    std::string label;
     Image expected;
     Bytes file;
     color_space space;
@@ -200,7 +200,7 @@ std::vector<BmpCase> cases()
             pixels.insert(pixels.end(), row.begin(), row.end());
         }
         std::string label = std::to_string(bits) + " bits with a palette";
-        list.push_back({strdup(label.c_str()), indexed,
+        list.push_back({label, indexed,
                         bmp_file(40, 13, 5, bits, 0, palette_of(colours, 4), pixels), B_RGB32});
         if (bits == 8)
             list.push_back({"8 bits, OS/2 header", indexed,

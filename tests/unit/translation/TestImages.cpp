@@ -23,6 +23,13 @@
 #define TIFF_DISABLE_DEPRECATED
 #include <tiffio.h>
 
+// Two of the libraries keep a few bytes for good: the HEVC encoder (used by
+// the tests to make files) and the AV1 decoder under libheif.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\nleak:libdav1d.so\n";
+}
+
 namespace test
 {
 
@@ -195,7 +202,8 @@ void write_file(const std::string& path, const Bytes& bytes)
     FILE* f = fopen(path.c_str(), "wb");
     if (f == nullptr)
         throw std::runtime_error("cannot write " + path);
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty())
+        fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
 }
 
