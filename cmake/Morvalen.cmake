@@ -81,5 +81,9 @@ function(morvalen_test name)
     MORVALEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MORVALEN_CORPUS_DIR="${MORVALEN_CORPUS_DIR}"
     MORVALEN_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${name} PROPERTIES LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 60)
+  # gtest_discover_tests splits a list of labels on its way to the tests, so
+  # that only the first one stays; several labels are joined into one
+  # ("unit+threads"), which `ctest -L unit` and `ctest -L threads` both select.
+  list(JOIN T_LABELS "+" labels)
+  gtest_discover_tests(${name} PROPERTIES LABELS "${labels}" DISCOVERY_TIMEOUT 60)
 endfunction()
