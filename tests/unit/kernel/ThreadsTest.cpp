@@ -203,6 +203,18 @@ int32 reading_body(void* data)
     return 0;
 }
 
+int32 writing_body(void* data)
+{
+    auto* probe = static_cast<KillProbe*>(data);
+    on_exit_thread(count_hook, probe);
+    port_id port = create_port(1, nullptr);
+    write_port(port, 0, "full", 4);
+    probe->entered = true;
+    probe->blockResult = write_port(port, 1, "waits", 5);
+    delete_port(port);
+    return 0;
+}
+
 int32 self_suspended_body(void* data)
 {
     auto* probe = static_cast<KillProbe*>(data);
@@ -219,6 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, KillOfBlockedThread,
                                          KillCase{"snooze_until", snooze_until_body},
                                          KillCase{"wait_for_thread", waiting_body},
                                          KillCase{"read_port", reading_body},
+                                         KillCase{"write_port", writing_body},
                                          KillCase{"self_suspended", self_suspended_body}),
                          [](const auto& info) { return std::string(info.param.name); });
 
