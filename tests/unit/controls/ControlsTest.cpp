@@ -60,7 +60,7 @@ protected:
         fRecorder->Run();
         fWindow = new RecordingWindow(BRect(100, 100, 399, 249), "Controls", fRecorder);
         fMessenger = BMessenger(fWindow);
-        fBarrier = AddBarrier(fWindow);
+        fBarrier = Barrier::On(fWindow);
         fPanel = new BView(BRect(0, 0, 299, 149), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         fPanel->SetViewColor(kPanel);
         fWindow->AddChild(fPanel);
@@ -91,7 +91,7 @@ protected:
         Sync();
     }
 
-    void Sync() { ASSERT_TRUE(fBarrier->Through(fWindow)); }
+    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
 
     void Click(BPoint where)
     {
@@ -118,7 +118,7 @@ protected:
     Recorder* fRecorder = nullptr;
     RecordingWindow* fWindow = nullptr;
     BMessenger fMessenger;
-    BarrierFilter* fBarrier = nullptr;
+    Barrier fBarrier;
     BView* fPanel = nullptr;
     display::WindowId fId = display::kNoWindow;
 };

@@ -1,11 +1,12 @@
 // Helpers shared by the control, menu and alert tests: a headless screen, a
-// looper that records what it receives, and a way to wait until a window has
+// looper that records what it receives, and a way to wait until a looper has
 // handled everything posted to it so far. Every wait has a watchdog, so a
 // stuck loop fails the test instead of hanging it.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <MessageFilter.h>
+#include <Messenger.h>
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
@@ -23,60 +25,90 @@ namespace controls_test
 {
 
 inline constexpr auto kWatchdog = std::chrono::seconds(5);
+inline constexpr bigtime_t kWatchdogMicros = 5000000;
 inline constexpr uint32 kMsgBarrier = 'tbar';
 
-// Lets a kMsgBarrier message through to a callback and drops it.
+// How many barriers a looper has let through. Shared between the filter (which
+// dies with its looper) and the test, which may still be waiting.
+struct BarrierState {
+    std::mutex lock;
+    std::condition_variable passed;
+    int32 count = 0;
+};
+
+// Counts kMsgBarrier messages and drops them.
 class BarrierFilter : public BMessageFilter
 {
 public:
-    BarrierFilter() : BMessageFilter(kMsgBarrier) {}
+    explicit BarrierFilter(std::shared_ptr<BarrierState> state)
+        : BMessageFilter(kMsgBarrier), fState(std::move(state))
+    {
+    }
 
     filter_result Filter(BMessage*, BHandler**) override
     {
-        std::lock_guard<std::mutex> lock(fLock);
-        fPassed++;
-        fCondition.notify_all();
+        std::lock_guard<std::mutex> lock(fState->lock);
+        fState->count++;
+        fState->passed.notify_all();
         return B_SKIP_MESSAGE;
+    }
+
+private:
+    std::shared_ptr<BarrierState> fState;
+};
+
+// Waits until a looper has handled everything posted to it before.
+class Barrier
+{
+public:
+    Barrier() = default;
+
+    // Adds the filter to the looper (which owns it).
+    static Barrier On(BLooper* looper)
+    {
+        Barrier barrier;
+        barrier.fState = std::make_shared<BarrierState>();
+        barrier.fTarget = BMessenger(looper);
+        looper->Lock();
+        looper->AddCommonFilter(new BarrierFilter(barrier.fState));
+        looper->Unlock();
+        return barrier;
     }
 
     // Posts a barrier and waits until the looper has handled it and what it
     // does after each message (a window redraws then): the filter runs first,
-    // so the looper's lock is taken once to wait for the rest.
-    bool Through(BLooper* looper)
+    // so the looper's lock is taken once to wait for the rest. A looper that
+    // is gone afterwards has finished too.
+    bool Through()
     {
+        if (fState == nullptr)
+            return false;
         int32 before;
         {
-            std::lock_guard<std::mutex> lock(fLock);
-            before = fPassed;
+            std::lock_guard<std::mutex> lock(fState->lock);
+            before = fState->count;
         }
-        if (looper->PostMessage(kMsgBarrier) != B_OK)
-            return false;
+        BMessage barrier(kMsgBarrier);
+        if (fTarget.SendMessage(&barrier, static_cast<BHandler*>(nullptr), kWatchdogMicros) != B_OK)
+            return !fTarget.IsValid();
         {
-            std::unique_lock<std::mutex> lock(fLock);
-            if (!fCondition.wait_for(lock, kWatchdog, [&] { return fPassed > before; }))
+            std::unique_lock<std::mutex> lock(fState->lock);
+            if (!fState->passed.wait_for(lock, kWatchdog, [&] { return fState->count > before; }))
                 return false;
         }
-        if (looper->LockWithTimeout(std::chrono::microseconds(kWatchdog).count()) != B_OK)
-            return false;
-        looper->Unlock();
+        if (fTarget.LockTargetWithTimeout(kWatchdogMicros) == B_OK) {
+            BLooper* looper = nullptr;
+            fTarget.Target(&looper);
+            if (looper != nullptr)
+                looper->Unlock();
+        }
         return true;
     }
 
 private:
-    std::mutex fLock;
-    std::condition_variable fCondition;
-    int32 fPassed = 0;
+    std::shared_ptr<BarrierState> fState;
+    BMessenger fTarget;
 };
-
-// Adds a barrier filter to the looper (which owns it) and returns it.
-inline BarrierFilter* AddBarrier(BLooper* looper)
-{
-    auto* filter = new BarrierFilter();
-    looper->Lock();
-    looper->AddCommonFilter(filter);
-    looper->Unlock();
-    return filter;
-}
 
 // A running looper that keeps a copy of every message it receives.
 class Recorder : public BLooper
@@ -135,13 +167,6 @@ private:
     std::vector<BMessage> fMessages;
 };
 
-// A window that is shown and synchronised with; Quit in TearDown.
-struct ShownWindow {
-    BWindow* window = nullptr;
-    BarrierFilter* barrier = nullptr;
-    display::WindowId id = display::kNoWindow;
-};
-
 // Red, green and blue of a 0xRRGGBB pixel.
 inline int32 Red(uint32 p)
 {
@@ -154,13 +179,6 @@ inline int32 Green(uint32 p)
 inline int32 Blue(uint32 p)
 {
     return p & 0xff;
-}
-
-// Quits a window from the test thread, if it still exists.
-inline void QuitWindow(BWindow* window)
-{
-    if (window != nullptr && window->Lock())
-        window->Quit();
 }
 
 } // namespace controls_test

@@ -148,7 +148,7 @@ protected:
         fScreen = &display::headless::Install();
         fWindow = new BWindow(BRect(50, 50, 249, 299), "Bars", B_TITLED_WINDOW, 0);
         fMessenger = BMessenger(fWindow);
-        fBarrier = AddBarrier(fWindow);
+        fBarrier = Barrier::On(fWindow);
         // Vertical, 14 x 214 at (10, 10): track from y 24 to 209.
         fBar = new RecordingBar(BRect(10, 10, 23, 223), nullptr, 0, 1000, B_VERTICAL);
         fBar->SetSteps(10, 100);
@@ -166,7 +166,7 @@ protected:
             fWindow->Quit();
     }
 
-    void Sync() { ASSERT_TRUE(fBarrier->Through(fWindow)); }
+    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
 
     // A point of the bar in window coordinates.
     BPoint At(BPoint inBar) { return inBar + BPoint(10, 10); }
@@ -195,7 +195,7 @@ protected:
     display::headless::HeadlessBackend* fScreen = nullptr;
     BWindow* fWindow = nullptr;
     BMessenger fMessenger;
-    BarrierFilter* fBarrier = nullptr;
+    Barrier fBarrier;
     RecordingBar* fBar = nullptr;
     display::WindowId fId = display::kNoWindow;
 };
