@@ -208,6 +208,27 @@ void ConvertRow(const BBitmap* bitmap, int32 y, int32 x0, int32 x1, uint8* out)
 
 } // namespace
 
+std::vector<IRect> Subtract(const std::vector<IRect>& areas, IRect cut)
+{
+    std::vector<IRect> out;
+    for (const IRect& a : areas) {
+        IRect c = a.Intersect(cut);
+        if (c.IsEmpty()) {
+            out.push_back(a);
+            continue;
+        }
+        IRect parts[4] = {{a.x0, a.y0, a.x1, c.y0},
+                          {a.x0, c.y1, a.x1, a.y1},
+                          {a.x0, c.y0, c.x0, c.y1},
+                          {c.x1, c.y0, a.x1, c.y1}};
+        for (const IRect& p : parts) {
+            if (!p.IsEmpty())
+                out.push_back(p);
+        }
+    }
+    return out;
+}
+
 IRect PixelsOf(BRect r)
 {
     if (!r.IsValid())

@@ -8,6 +8,8 @@
 // the canvas, and nothing outside `clip` (canvas pixels) is touched.
 #pragma once
 
+#include <vector>
+
 #include <Font.h>
 #include <GraphicsDefs.h>
 #include <Rect.h>
@@ -38,6 +40,9 @@ struct IRect {
 
 // The pixels a BRect covers: those whose centres lie in it.
 IRect PixelsOf(BRect rect);
+
+// The parts of the areas outside `cut`.
+std::vector<IRect> Subtract(const std::vector<IRect>& areas, IRect cut);
 
 struct PaintState {
     rgb_color high{0, 0, 0, 255};

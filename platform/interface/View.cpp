@@ -94,7 +94,26 @@ public:
         return s;
     }
 
-    // Runs a drawing operation with a painter for the view.
+    // The clip without the view's shown children, which lie above it.
+    static std::vector<IRect> Region(const BView* view, IRect clip)
+    {
+        std::vector<IRect> region{clip};
+        if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0)
+            return region;
+        BPoint offset = Offset(view);
+        for (const BView* child : view->fChildren) {
+            if (child->fHidden)
+                continue;
+            region =
+                interface_private::Subtract(region, PixelsOf(child->fFrame.OffsetByCopy(offset)));
+            if (region.empty())
+                break;
+        }
+        return region;
+    }
+
+    // Runs a drawing operation with a painter for each part of the view's
+    // region.
     template <typename Op> static void Paint(const BView* view, Op op)
     {
         Canvas canvas;
@@ -103,8 +122,10 @@ public:
         IRect clip = Clip(view);
         if (clip.IsEmpty())
             return;
-        Painter painter(canvas, clip, Offset(view), StateOf(view));
-        op(painter);
+        for (const IRect& part : Region(view, clip)) {
+            Painter painter(canvas, part, Offset(view), StateOf(view));
+            op(painter);
+        }
         if (BWindow* w = view->fWindow) {
             BRect touched(clip.x0, clip.y0, clip.x1 - 1, clip.y1 - 1);
             w->fPresentArea = w->fPresentArea.IsValid() ? (w->fPresentArea | touched) : touched;

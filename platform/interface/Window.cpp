@@ -866,8 +866,19 @@ void BWindow::DrawTree(BView* view, BRect update)
     fUpdateClip = clip;
     fInUpdate = true;
     if (view->fViewColor != B_TRANSPARENT_COLOR) {
+        // The children's areas are left to them: a child whose colour is
+        // transparent is never erased by its parent either.
         Canvas canvas{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight, false};
-        Painter::Fill(canvas, PixelsOf(clip), view->fViewColor);
+        std::vector<IRect> region{PixelsOf(clip)};
+        BPoint offset = ConvertFromScreen(view->ConvertToScreen(B_ORIGIN));
+        for (int32 i = 0; i < view->CountChildren(); i++) {
+            BView* child = view->ChildAt(i);
+            if (!child->fHidden)
+                region = interface_private::Subtract(region,
+                                                     PixelsOf(child->Frame().OffsetByCopy(offset)));
+        }
+        for (const IRect& part : region)
+            Painter::Fill(canvas, part, view->fViewColor);
     }
     BRect local = view->ConvertFromScreen(ConvertToScreen(clip));
     if ((view->fFlags & B_WILL_DRAW) != 0)
