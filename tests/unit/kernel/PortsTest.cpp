@@ -6,7 +6,9 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -484,4 +486,52 @@ TEST(PortsAcrossProcesses, KillingAWriterThatWaitsOnAFullRemotePortEndsIt)
     peer.CloseInput();
     EXPECT_EQ(peer.Wait(), 0);
     delete_port(port);
+}
+
+TEST(PortsAcrossProcesses, APortPublishedByAnotherUserIsNotFound)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to publish as another user";
+    Watchdog watchdog("foreign port");
+    RuntimeFolder runtime;
+    std::string name = unique_name("foreign");
+    std::string dir;
+    ASSERT_EQ(ipc::runtime_directory(&dir), B_OK);
+    std::string path = dir + "/port-";
+    for (char c : name) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", unsigned(uint8(c)));
+        path += hex;
+    }
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Bound in the private folder while root, listening as "nobody".
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0 ||
+            listen(fd, 4) != 0)
+            _exit(1);
+        char c = 1;
+        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0)
+            _exit(1);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    EXPECT_EQ(find_port(name.c_str()), B_NAME_NOT_FOUND);
+    EXPECT_TRUE(socket_exists(name.c_str())); // refused, not taken for stale
+    EXPECT_EQ(write(done[1], &c, 1), 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]})
+        close(fd);
 }
