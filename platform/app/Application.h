@@ -52,7 +52,8 @@ public:
 
     status_t InitCheck() const { return fInitStatus; }
 
-    // Runs the loop on the calling thread until Quit; returns that thread.
+    // Runs the loop on the calling thread (the one that constructed the
+    // application) until Quit; returns that thread.
     thread_id Run() override;
     void Quit() override;
     bool QuitRequested() override;

@@ -92,9 +92,11 @@ public:
     BHandler* PreferredHandler() const { return fPreferred; }
     void SetPreferredHandler(BHandler* handler);
 
-    // Starts the looper's thread; returns its id (or an error). Needs the
-    // lock to have been taken by nobody but the caller; B_BAD_THREAD_STATE
-    // when already running.
+    // Starts the looper's thread; returns its id (or an error);
+    // B_BAD_THREAD_STATE when already running. The constructor locks the
+    // looper for the thread that creates it, and Run (called by that thread)
+    // releases that lock, so that a looper can be set up before its thread
+    // sees any message.
     virtual thread_id Run();
     virtual void Quit();
     // Whether the looper agrees to quit on B_QUIT_REQUESTED; true by default.

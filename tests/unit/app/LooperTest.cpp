@@ -25,6 +25,18 @@ namespace
 // fails instead of hanging.
 constexpr auto kWatchdog = std::chrono::seconds(10);
 
+// Polls until the condition holds, for at most the watchdog's time.
+bool waitUntil(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        snooze(500);
+    }
+    return true;
+}
+
 // What the handlers and filters saw: "who:code", and on which thread.
 class Journal
 {
@@ -416,8 +428,9 @@ TEST(MessageRunner, DelayedAndCountedMessagesArrive)
     ASSERT_TRUE(r.journal.WaitFor("looper:once"));
     ASSERT_TRUE(r.journal.WaitForCount(4));
     EXPECT_EQ(r.journal.Count("looper:thri"), 3u);
-    EXPECT_EQ(oneShot.InitCheck(), B_ERROR); // done
-    EXPECT_EQ(counted.InitCheck(), B_ERROR);
+    // Done once the last copy is sent (the timer notes that just after).
+    EXPECT_TRUE(waitUntil([&] { return oneShot.InitCheck() == B_ERROR; }));
+    EXPECT_TRUE(waitUntil([&] { return counted.InitCheck() == B_ERROR; }));
 
     BMessageRunner bad(r.messenger, &once, 1000, 0);
     EXPECT_EQ(bad.InitCheck(), B_BAD_VALUE);
@@ -454,10 +467,7 @@ TEST(MessageRunner, ARunnerWhoseTargetQuitStopsByItself)
     ASSERT_TRUE(journal.WaitFor("looper:tick"));
     looper->Lock();
     looper->Quit();
-    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (runner.InitCheck() == B_OK && std::chrono::steady_clock::now() < deadline)
-        snooze(1000);
-    EXPECT_EQ(runner.InitCheck(), B_ERROR);
+    EXPECT_TRUE(waitUntil([&] { return runner.InitCheck() == B_ERROR; }));
 }
 
 } // namespace

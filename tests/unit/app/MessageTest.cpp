@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -506,6 +508,57 @@ TEST(MessageFlattening, AStreamThatPromisesMoreThanItHoldsIsRefused)
     BMemoryIO stream(bytes.data(), bytes.size());
     BMessage m;
     EXPECT_EQ(m.Unflatten(&stream), B_BAD_DATA);
+}
+
+} // namespace
+
+namespace
+{
+
+// The seed files of the message fuzzer were written from the format's
+// description alone, by another program; they must read as described.
+TEST(MessageFlattening, FilesWrittenFromTheFormatDescriptionRead)
+{
+    const std::string folder = MORVALEN_SOURCE_DIR "/fuzz/message/corpus/";
+    const auto read = [&](const char* name) {
+        std::ifstream in(folder + name, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    for (const char* name : {"empty", "prefs", "refs", "nested", "alltypes"}) {
+        const std::string bytes = read(name);
+        ASSERT_FALSE(bytes.empty()) << name;
+        BMessage m;
+        EXPECT_EQ(m.Unflatten(bytes.data(), bytes.size()), B_OK) << name;
+    }
+    const std::string prefs = read("prefs");
+    BMessage m;
+    ASSERT_EQ(m.Unflatten(prefs.data(), prefs.size()), B_OK);
+    EXPECT_EQ(m.what, 0u);
+    EXPECT_TRUE(m.GetBool("ECmt"));
+    EXPECT_EQ(m.GetInt32("DsOp", -1), 3);
+    EXPECT_EQ(m.GetFloat("CmFS", 0), 12.0f);
+    std::string second;
+    EXPECT_EQ(m.FindString("CmFE", 1, &second), B_OK);
+    EXPECT_EQ(second, "TXT");
+    BRect frame;
+    EXPECT_EQ(m.FindRect("_WFr", &frame), B_OK);
+    EXPECT_EQ(frame, BRect(0, 0, 639, 479));
+    const void* color = nullptr;
+    ssize_t size = 0;
+    EXPECT_EQ(m.FindData("ClBG", B_RAW_TYPE, &color, &size), B_OK);
+    EXPECT_EQ(size, 4);
+
+    const std::string refs = read("refs");
+    ASSERT_EQ(m.Unflatten(refs.data(), refs.size()), B_OK);
+    entry_ref ref;
+    EXPECT_EQ(m.FindRef("refs", 1, &ref), B_OK);
+    EXPECT_EQ(ref.FullPath(), "/home/a.jpg");
+    EXPECT_EQ(ref.directory, 1234);
+
+    const std::string all = read("alltypes");
+    ASSERT_EQ(m.Unflatten(all.data(), all.size()), B_OK);
+    EXPECT_FALSE(m.HasPointer("source")); // dropped on the way in
+    EXPECT_EQ(m.CountNames(), 7);
 }
 
 } // namespace
