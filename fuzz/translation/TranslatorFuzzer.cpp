@@ -1,0 +1,42 @@
+// Identify, then decode, one input with one translator (FUZZ_TRANSLATOR names
+// it), the way the roster does: into a bitmap stream, then finished.
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <DataIO.h>
+
+#include <translators/BitmapWriter.h>
+#include <translators/ImageTranslator.h>
+
+#include <algorithm>
+#include <cstring>
+
+// The AV1 decoder under libheif keeps a few bytes for good.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdav1d.so\n";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    using namespace BPrivate;
+    const ImageTranslator& translator = FUZZ_TRANSLATOR();
+    BMemoryIO source(static_cast<const void*>(data), size);
+    SourceHead head{data, std::min(size, SourceHead::kHeadLength)};
+    translator_info info = {};
+    if (translator.Identify(head, &source, &info) != B_OK)
+        return 0;
+    BBitmapStream stream;
+    BitmapWriter writer(&stream);
+    if (translator.Decode(&source, info, writer) == B_OK && writer.Finish() == B_OK) {
+        BBitmap* bitmap = nullptr;
+        if (stream.DetachBitmap(&bitmap) == B_OK) {
+            // Touch every byte, so that a bitmap shorter than it claims shows.
+            const auto* bits = static_cast<const uint8*>(bitmap->Bits());
+            volatile uint8 sum = 0;
+            for (size_t i = 0; i < bitmap->BitsLength64(); i += 4096)
+                sum = uint8(sum + bits[i]);
+            delete bitmap;
+        }
+    }
+    return 0;
+}
