@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "headless/HeadlessDisplay.h"
+#include "sdl/SdlDisplay.h"
 
 namespace display
 {
@@ -25,9 +26,11 @@ Backend& Get()
 {
     std::lock_guard lock(gBackendLock);
     if (!gBackend) {
-        // FIXME: the SDL2 backend is not built yet; until it is, windows
-        // are kept in memory.
-        gBackend = std::make_unique<headless::HeadlessBackend>();
+        gBackend = sdl::TryCreate();
+        if (!gBackend) {
+            fprintf(stderr, "No video device could be opened; windows are not shown.\n");
+            gBackend = std::make_unique<headless::HeadlessBackend>();
+        }
     }
     return *gBackend;
 }

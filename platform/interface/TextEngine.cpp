@@ -134,3 +134,19 @@ float TextWidth(const BFont& font, const char* text, int32 length)
 }
 
 } // namespace interface_private
+
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig, pango and glib keep their caches until the process ends, by
+// design; LeakSanitizer would report them at every exit.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n"
+           "leak:libpango-1.0.so\n"
+           "leak:libpangoft2-1.0.so\n"
+           "leak:libpangocairo-1.0.so\n"
+           "leak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\n"
+           "leak:libharfbuzz.so\n"
+           "leak:libcairo.so\n";
+}
+#endif

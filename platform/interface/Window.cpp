@@ -12,6 +12,7 @@
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <MessageQueue.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <View.h>
 
@@ -60,7 +61,7 @@ BRect Union(BRect a, BRect b)
 class BWindow::Sink : public display::EventSink
 {
 public:
-    explicit Sink(BWindow* window) : fWindow(window) {}
+    explicit Sink(BWindow* window) : fMessenger(window) {}
 
     void DisplayEvent(const display::Event& e) override
     {
@@ -138,11 +139,15 @@ public:
             message.AddBool("active", e.type == display::EventType::Activated);
             break;
         }
-        fWindow->PostMessage(&message);
+        // Never block the display for long: a move that finds the queue
+        // full is dropped (the next one says where the pointer is), other
+        // events wait a little.
+        bigtime_t timeout = e.type == display::EventType::MouseMoved ? 0 : 500000;
+        fMessenger.SendMessage(&message, static_cast<BHandler*>(nullptr), timeout);
     }
 
 private:
-    BWindow* fWindow;
+    BMessenger fMessenger;
 };
 
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)

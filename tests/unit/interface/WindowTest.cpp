@@ -13,6 +13,7 @@
 #include <Entry.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
+#include <OS.h>
 #include <View.h>
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
@@ -499,10 +500,16 @@ TEST_F(WindowTest, QuitFromItsOwnThreadEndsTheWindow)
     w->deleted = &deleted;
     w->allowQuit = true;
     w->Show();
+    thread_id thread = w->Thread();
     w->PostMessage(B_QUIT_REQUESTED);
-    for (int i = 0; i < 500 && !deleted; i++)
-        std::this_thread::sleep_for(10ms);
+    // Watchdog: the thread must end on its own.
+    std::future<void> ended = std::async(std::launch::async, [thread] {
+        status_t result;
+        wait_for_thread(thread, &result);
+    });
+    ASSERT_EQ(ended.wait_for(5s), std::future_status::ready) << "the window did not quit";
     EXPECT_TRUE(deleted);
+    EXPECT_EQ(Id("SelfQuit"), display::kNoWindow);
 }
 
 TEST_F(WindowTest, TitleAndPlacementReachTheScreen)

@@ -1,0 +1,832 @@
+#include "SdlDisplay.h"
+
+#include <InterfaceDefs.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include <SDL.h>
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+namespace display::sdl
+{
+
+namespace
+{
+
+// SDL scancodes (USB usage codes) and the platform's key codes.
+struct ScanKey {
+    SDL_Scancode scancode;
+    uint8 key;
+};
+
+constexpr ScanKey kScanKeys[] = {
+    {SDL_SCANCODE_ESCAPE, 0x01},
+    {SDL_SCANCODE_F1, 0x02},
+    {SDL_SCANCODE_F2, 0x03},
+    {SDL_SCANCODE_F3, 0x04},
+    {SDL_SCANCODE_F4, 0x05},
+    {SDL_SCANCODE_F5, 0x06},
+    {SDL_SCANCODE_F6, 0x07},
+    {SDL_SCANCODE_F7, 0x08},
+    {SDL_SCANCODE_F8, 0x09},
+    {SDL_SCANCODE_F9, 0x0a},
+    {SDL_SCANCODE_F10, 0x0b},
+    {SDL_SCANCODE_F11, 0x0c},
+    {SDL_SCANCODE_F12, 0x0d},
+    {SDL_SCANCODE_PRINTSCREEN, 0x0e},
+    {SDL_SCANCODE_SCROLLLOCK, 0x0f},
+    {SDL_SCANCODE_PAUSE, 0x10},
+    {SDL_SCANCODE_GRAVE, 0x11},
+    {SDL_SCANCODE_1, 0x12},
+    {SDL_SCANCODE_2, 0x13},
+    {SDL_SCANCODE_3, 0x14},
+    {SDL_SCANCODE_4, 0x15},
+    {SDL_SCANCODE_5, 0x16},
+    {SDL_SCANCODE_6, 0x17},
+    {SDL_SCANCODE_7, 0x18},
+    {SDL_SCANCODE_8, 0x19},
+    {SDL_SCANCODE_9, 0x1a},
+    {SDL_SCANCODE_0, 0x1b},
+    {SDL_SCANCODE_MINUS, 0x1c},
+    {SDL_SCANCODE_EQUALS, 0x1d},
+    {SDL_SCANCODE_BACKSPACE, 0x1e},
+    {SDL_SCANCODE_INSERT, 0x1f},
+    {SDL_SCANCODE_HOME, 0x20},
+    {SDL_SCANCODE_PAGEUP, 0x21},
+    {SDL_SCANCODE_NUMLOCKCLEAR, 0x22},
+    {SDL_SCANCODE_KP_DIVIDE, 0x23},
+    {SDL_SCANCODE_KP_MULTIPLY, 0x24},
+    {SDL_SCANCODE_KP_MINUS, 0x25},
+    {SDL_SCANCODE_TAB, 0x26},
+    {SDL_SCANCODE_Q, 0x27},
+    {SDL_SCANCODE_W, 0x28},
+    {SDL_SCANCODE_E, 0x29},
+    {SDL_SCANCODE_R, 0x2a},
+    {SDL_SCANCODE_T, 0x2b},
+    {SDL_SCANCODE_Y, 0x2c},
+    {SDL_SCANCODE_U, 0x2d},
+    {SDL_SCANCODE_I, 0x2e},
+    {SDL_SCANCODE_O, 0x2f},
+    {SDL_SCANCODE_P, 0x30},
+    {SDL_SCANCODE_LEFTBRACKET, 0x31},
+    {SDL_SCANCODE_RIGHTBRACKET, 0x32},
+    {SDL_SCANCODE_BACKSLASH, 0x33},
+    {SDL_SCANCODE_DELETE, 0x34},
+    {SDL_SCANCODE_END, 0x35},
+    {SDL_SCANCODE_PAGEDOWN, 0x36},
+    {SDL_SCANCODE_KP_7, 0x37},
+    {SDL_SCANCODE_KP_8, 0x38},
+    {SDL_SCANCODE_KP_9, 0x39},
+    {SDL_SCANCODE_KP_PLUS, 0x3a},
+    {SDL_SCANCODE_CAPSLOCK, 0x3b},
+    {SDL_SCANCODE_A, 0x3c},
+    {SDL_SCANCODE_S, 0x3d},
+    {SDL_SCANCODE_D, 0x3e},
+    {SDL_SCANCODE_F, 0x3f},
+    {SDL_SCANCODE_G, 0x40},
+    {SDL_SCANCODE_H, 0x41},
+    {SDL_SCANCODE_J, 0x42},
+    {SDL_SCANCODE_K, 0x43},
+    {SDL_SCANCODE_L, 0x44},
+    {SDL_SCANCODE_SEMICOLON, 0x45},
+    {SDL_SCANCODE_APOSTROPHE, 0x46},
+    {SDL_SCANCODE_RETURN, 0x47},
+    {SDL_SCANCODE_KP_4, 0x48},
+    {SDL_SCANCODE_KP_5, 0x49},
+    {SDL_SCANCODE_KP_6, 0x4a},
+    {SDL_SCANCODE_LSHIFT, 0x4b},
+    {SDL_SCANCODE_Z, 0x4c},
+    {SDL_SCANCODE_X, 0x4d},
+    {SDL_SCANCODE_C, 0x4e},
+    {SDL_SCANCODE_V, 0x4f},
+    {SDL_SCANCODE_B, 0x50},
+    {SDL_SCANCODE_N, 0x51},
+    {SDL_SCANCODE_M, 0x52},
+    {SDL_SCANCODE_COMMA, 0x53},
+    {SDL_SCANCODE_PERIOD, 0x54},
+    {SDL_SCANCODE_SLASH, 0x55},
+    {SDL_SCANCODE_RSHIFT, 0x56},
+    {SDL_SCANCODE_UP, 0x57},
+    {SDL_SCANCODE_KP_1, 0x58},
+    {SDL_SCANCODE_KP_2, 0x59},
+    {SDL_SCANCODE_KP_3, 0x5a},
+    {SDL_SCANCODE_KP_ENTER, 0x5b},
+    // Alt is Control, Ctrl is Command, Super is Option.
+    {SDL_SCANCODE_LALT, 0x5c},
+    {SDL_SCANCODE_LCTRL, 0x5d},
+    {SDL_SCANCODE_SPACE, 0x5e},
+    {SDL_SCANCODE_RCTRL, 0x5f},
+    {SDL_SCANCODE_RALT, 0x60},
+    {SDL_SCANCODE_LEFT, 0x61},
+    {SDL_SCANCODE_DOWN, 0x62},
+    {SDL_SCANCODE_RIGHT, 0x63},
+    {SDL_SCANCODE_KP_0, 0x64},
+    {SDL_SCANCODE_KP_PERIOD, 0x65},
+    {SDL_SCANCODE_LGUI, 0x66},
+    {SDL_SCANCODE_RGUI, 0x67},
+    {SDL_SCANCODE_APPLICATION, 0x68},
+    {SDL_SCANCODE_NONUSBACKSLASH, 0x69},
+};
+
+uint8 KeyOf(SDL_Scancode scancode)
+{
+    for (const ScanKey& k : kScanKeys) {
+        if (k.scancode == scancode)
+            return k.key;
+    }
+    return 0;
+}
+
+// Modifier keysyms of X11, for the keyboard state at start.
+struct XModifier {
+    KeySym sym;
+    uint8 key;
+};
+
+constexpr XModifier kXModifiers[] = {
+    {XK_Shift_L, 0x4b}, {XK_Shift_R, 0x56}, {XK_Control_L, 0x5d}, {XK_Control_R, 0x5f},
+    {XK_Alt_L, 0x5c},   {XK_Alt_R, 0x60},   {XK_Super_L, 0x66},   {XK_Super_R, 0x67},
+    {XK_Meta_L, 0x5c},  {XK_Meta_R, 0x60},  {XK_Menu, 0x68},      {XK_ISO_Level3_Shift, 0x60},
+};
+
+int32 ButtonsOf(uint32 sdlState)
+{
+    int32 b = 0;
+    if (sdlState & SDL_BUTTON_LMASK)
+        b |= 1;
+    if (sdlState & SDL_BUTTON_RMASK)
+        b |= 2;
+    if (sdlState & SDL_BUTTON_MMASK)
+        b |= 4;
+    return b;
+}
+
+int32 ButtonOf(uint8 sdlButton)
+{
+    switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+        return 1;
+    case SDL_BUTTON_RIGHT:
+        return 2;
+    case SDL_BUTTON_MIDDLE:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+class SdlBackend : public Backend
+{
+public:
+    SdlBackend() = default;
+    ~SdlBackend() override;
+
+    bool Start();
+
+    const char* Name() const override { return "sdl"; }
+    WindowId CreateWindow(const WindowSpec& spec) override;
+    void DestroyWindow(WindowId id) override;
+    void Show(WindowId id) override;
+    void Hide(WindowId id) override;
+    void Minimize(WindowId id) override;
+    void Activate(WindowId id) override;
+    void SetFrame(WindowId id, Box frame) override;
+    void SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int32 minHeight,
+                       int32 maxHeight) override;
+    void SetTitle(WindowId id, const std::string& title) override;
+    void SetFlags(WindowId id, uint32 flags) override;
+    void Present(WindowId id, const Surface& surface, Box changed) override;
+    Box ScreenFrame() override;
+
+private:
+    struct Window {
+        SDL_Window* window = nullptr;
+        EventSink* sink = nullptr;
+        Box frame;
+        uint32 flags = 0;
+        bool fullScreen = false;
+        float mouseX = 0;
+        float mouseY = 0;
+        std::map<uint8, int32> repeats;
+    };
+
+    // Runs fn on the display thread and waits for it.
+    void Call(std::function<void()> fn);
+    void Loop(std::promise<bool>* started);
+    void HandleEvent(const SDL_Event& e);
+    void Emit(Window* w, Event event);
+    void FlushPendingKey();
+    Window* ForSdl(uint32 sdlWindowId);
+    Window* Find(WindowId id);
+    void ApplyFrame(Window* w);
+    void ReadStartupKeys();
+    void SyncKeyState();
+
+    std::thread fThread;
+    uint32 fWakeEvent = 0;
+    std::mutex fQueueLock;
+    std::deque<std::function<void()>> fQueue;
+    bool fQuit = false;
+
+    // Touched on the display thread only.
+    std::map<WindowId, Window> fWindows;
+    WindowId fNextId = 1;
+    Box fScreen{0, 0, 1024, 768};
+    WindowId fPendingWindow = kNoWindow;
+    Event fPendingKey;
+    bool fHasPendingKey = false;
+};
+
+SdlBackend::~SdlBackend()
+{
+    if (!fThread.joinable())
+        return;
+    Call([this] {
+        for (auto& [id, w] : fWindows)
+            SDL_DestroyWindow(w.window);
+        fWindows.clear();
+        fQuit = true;
+    });
+    fThread.join();
+}
+
+bool SdlBackend::Start()
+{
+    std::promise<bool> started;
+    std::future<bool> ok = started.get_future();
+    fThread = std::thread([this, &started] { Loop(&started); });
+    if (ok.get())
+        return true;
+    fThread.join();
+    return false;
+}
+
+void SdlBackend::Call(std::function<void()> fn)
+{
+    if (std::this_thread::get_id() == fThread.get_id()) {
+        fn();
+        return;
+    }
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> f = done->get_future();
+    {
+        std::lock_guard lock(fQueueLock);
+        fQueue.push_back([fn = std::move(fn), done] {
+            fn();
+            done->set_value();
+        });
+    }
+    SDL_Event wake;
+    SDL_zero(wake);
+    wake.type = fWakeEvent;
+    SDL_PushEvent(&wake);
+    f.wait();
+}
+
+void SdlBackend::Loop(std::promise<bool>* started)
+{
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        started->set_value(false);
+        return;
+    }
+    fWakeEvent = SDL_RegisterEvents(1);
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0)
+        fScreen = Box{bounds.x, bounds.y, bounds.w, bounds.h};
+    ReadStartupKeys();
+    SDL_StartTextInput();
+    started->set_value(true);
+
+    while (!fQuit) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, 200)) {
+            HandleEvent(e);
+            while (SDL_PollEvent(&e))
+                HandleEvent(e);
+        }
+        FlushPendingKey();
+        std::deque<std::function<void()>> work;
+        {
+            std::lock_guard lock(fQueueLock);
+            work.swap(fQueue);
+        }
+        for (auto& fn : work)
+            fn();
+    }
+    SDL_StopTextInput();
+    SDL_Quit();
+}
+
+// The keyboard as it is when the program starts (the settings-reset chord is
+// read before any window exists): SDL learns it only from events, X11 can
+// tell at once.
+void SdlBackend::ReadStartupKeys()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    char keymap[32];
+    XQueryKeymap(display, keymap);
+    for (int code = 8; code < 256; code++) {
+        if ((keymap[code / 8] & (1 << (code % 8))) == 0)
+            continue;
+        KeySym sym = XkbKeycodeToKeysym(display, static_cast<KeyCode>(code), 0, 0);
+        for (const XModifier& m : kXModifiers) {
+            if (m.sym == sym)
+                keys::SetKey(m.key, true);
+        }
+    }
+    unsigned int indicators = 0;
+    if (XkbGetIndicatorState(display, XkbUseCoreKbd, &indicators) == Success) {
+        uint32 locks = 0;
+        if (indicators & 1)
+            locks |= B_CAPS_LOCK;
+        if (indicators & 2)
+            locks |= B_NUM_LOCK;
+        if (indicators & 4)
+            locks |= B_SCROLL_LOCK;
+        keys::SetLocks(locks);
+    }
+    XCloseDisplay(display);
+}
+
+// After the keyboard focus comes back, SDL's own state is the truth.
+void SdlBackend::SyncKeyState()
+{
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    keys::ReleaseAll();
+    for (const ScanKey& k : kScanKeys) {
+        if (k.scancode < count && state[k.scancode])
+            keys::SetKey(k.key, true);
+    }
+    SDL_Keymod mod = SDL_GetModState();
+    uint32 locks = 0;
+    if (mod & KMOD_CAPS)
+        locks |= B_CAPS_LOCK;
+    if (mod & KMOD_NUM)
+        locks |= B_NUM_LOCK;
+    if (mod & KMOD_SCROLL)
+        locks |= B_SCROLL_LOCK;
+    keys::SetLocks(locks);
+}
+
+SdlBackend::Window* SdlBackend::Find(WindowId id)
+{
+    auto it = fWindows.find(id);
+    return it == fWindows.end() ? nullptr : &it->second;
+}
+
+SdlBackend::Window* SdlBackend::ForSdl(uint32 sdlWindowId)
+{
+    SDL_Window* window = SDL_GetWindowFromID(sdlWindowId);
+    for (auto& [id, w] : fWindows) {
+        if (w.window == window)
+            return &w;
+    }
+    return nullptr;
+}
+
+void SdlBackend::Emit(Window* w, Event event)
+{
+    if (w != nullptr && w->sink != nullptr)
+        w->sink->DisplayEvent(event);
+}
+
+void SdlBackend::FlushPendingKey()
+{
+    if (!fHasPendingKey)
+        return;
+    fHasPendingKey = false;
+    Emit(Find(fPendingWindow), fPendingKey);
+}
+
+void SdlBackend::HandleEvent(const SDL_Event& e)
+{
+    // A key that types text waits for its text, which SDL sends next.
+    if (fHasPendingKey && e.type != SDL_TEXTINPUT)
+        FlushPendingKey();
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        Window* w = ForSdl(e.key.windowID);
+        uint8 key = KeyOf(e.key.keysym.scancode);
+        bool down = e.type == SDL_KEYDOWN;
+        if (key != 0)
+            keys::SetKey(key, down);
+        SDL_Keymod mod = SDL_GetModState();
+        uint32 locks = 0;
+        if (mod & KMOD_CAPS)
+            locks |= B_CAPS_LOCK;
+        if (mod & KMOD_NUM)
+            locks |= B_NUM_LOCK;
+        if (mod & KMOD_SCROLL)
+            locks |= B_SCROLL_LOCK;
+        keys::SetLocks(locks);
+        if (w == nullptr)
+            return;
+        Event ev;
+        ev.type = down ? EventType::KeyDown : EventType::KeyUp;
+        ev.when = Now();
+        ev.modifiers = keys::Modifiers();
+        ev.key = key;
+        ev.rawChar = keys::RawChar(key, ev.modifiers);
+        // Letters follow the keyboard layout.
+        SDL_Keycode sym = e.key.keysym.sym;
+        if (sym >= 'a' && sym <= 'z' && ev.rawChar >= 'a' && ev.rawChar <= 'z')
+            ev.rawChar = static_cast<int32>(sym);
+        ev.bytes = keys::Bytes(key, ev.modifiers);
+        if (ev.rawChar >= 'a' && ev.rawChar <= 'z') {
+            bool upper = ((ev.modifiers & B_SHIFT_KEY) != 0) != ((ev.modifiers & B_CAPS_LOCK) != 0);
+            ev.bytes = std::string(1, static_cast<char>(upper ? ev.rawChar - 32 : ev.rawChar));
+        }
+        if (down) {
+            ev.repeat = e.key.repeat ? ++w->repeats[key] : (w->repeats[key] = 0);
+        } else {
+            w->repeats.erase(key);
+        }
+        bool types = down && ev.bytes.size() == 1 && static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
+                     static_cast<uint8>(ev.bytes[0]) != B_DELETE &&
+                     (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        if (types) {
+            for (auto& [id, win] : fWindows) {
+                if (&win == w)
+                    fPendingWindow = id;
+            }
+            fPendingKey = ev;
+            fHasPendingKey = true;
+            return;
+        }
+        Emit(w, ev);
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        if (fHasPendingKey) {
+            // The text the key typed, in the user's layout.
+            fPendingKey.bytes = e.text.text;
+            FlushPendingKey();
+            return;
+        }
+        // Text from an input method.
+        Window* w = ForSdl(e.text.windowID);
+        if (w == nullptr || e.text.text[0] == '\0')
+            return;
+        Event ev;
+        ev.type = EventType::KeyDown;
+        ev.when = Now();
+        ev.modifiers = keys::Modifiers();
+        ev.bytes = e.text.text;
+        ev.rawChar = static_cast<uint8>(ev.bytes[0]);
+        Emit(w, ev);
+        return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+        Window* w = ForSdl(e.button.windowID);
+        if (w == nullptr)
+            return;
+        Event ev;
+        ev.type = e.type == SDL_MOUSEBUTTONDOWN ? EventType::MouseDown : EventType::MouseUp;
+        ev.when = Now();
+        ev.modifiers = keys::Modifiers();
+        int x = 0, y = 0;
+        ev.buttons = ButtonsOf(SDL_GetMouseState(&x, &y));
+        if (ev.type == EventType::MouseDown)
+            ev.buttons |= ButtonOf(e.button.button);
+        else
+            ev.buttons &= ~ButtonOf(e.button.button);
+        ev.clicks = e.button.clicks;
+        ev.x = static_cast<float>(e.button.x);
+        ev.y = static_cast<float>(e.button.y);
+        if (w->fullScreen) {
+            ev.x += static_cast<float>(fScreen.x - w->frame.x);
+            ev.y += static_cast<float>(fScreen.y - w->frame.y);
+        }
+        w->mouseX = ev.x;
+        w->mouseY = ev.y;
+        Emit(w, ev);
+        return;
+    }
+    case SDL_MOUSEMOTION: {
+        Window* w = ForSdl(e.motion.windowID);
+        if (w == nullptr)
+            return;
+        Event ev;
+        ev.type = EventType::MouseMoved;
+        ev.when = Now();
+        ev.modifiers = keys::Modifiers();
+        ev.buttons = ButtonsOf(e.motion.state);
+        ev.x = static_cast<float>(e.motion.x);
+        ev.y = static_cast<float>(e.motion.y);
+        if (w->fullScreen) {
+            ev.x += static_cast<float>(fScreen.x - w->frame.x);
+            ev.y += static_cast<float>(fScreen.y - w->frame.y);
+        }
+        w->mouseX = ev.x;
+        w->mouseY = ev.y;
+        Emit(w, ev);
+        return;
+    }
+    case SDL_MOUSEWHEEL: {
+        Window* w = ForSdl(e.wheel.windowID);
+        if (w == nullptr)
+            return;
+        float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+        Event ev;
+        ev.type = EventType::Wheel;
+        ev.when = Now();
+        ev.modifiers = keys::Modifiers();
+        // SDL counts up (away from the user) as positive.
+        ev.wheelX = e.wheel.preciseX * flip;
+        ev.wheelY = -e.wheel.preciseY * flip;
+        ev.x = w->mouseX;
+        ev.y = w->mouseY;
+        Emit(w, ev);
+        return;
+    }
+    case SDL_DROPFILE: {
+        Window* w = ForSdl(e.drop.windowID);
+        if (w == nullptr && fWindows.size() == 1)
+            w = &fWindows.begin()->second;
+        if (w != nullptr && e.drop.file != nullptr) {
+            Event ev;
+            ev.type = EventType::FilesDropped;
+            ev.when = Now();
+            ev.modifiers = keys::Modifiers();
+            ev.x = w->mouseX;
+            ev.y = w->mouseY;
+            ev.paths.push_back(e.drop.file);
+            Emit(w, ev);
+        }
+        SDL_free(e.drop.file);
+        return;
+    }
+    case SDL_WINDOWEVENT: {
+        Window* w = ForSdl(e.window.windowID);
+        if (w == nullptr)
+            return;
+        Event ev;
+        ev.when = Now();
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            ev.type = EventType::CloseRequested;
+            Emit(w, ev);
+            return;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (w->fullScreen)
+                return;
+            w->frame.width = e.window.data1;
+            w->frame.height = e.window.data2;
+            ev.type = EventType::Resized;
+            ev.frame = w->frame;
+            Emit(w, ev);
+            return;
+        case SDL_WINDOWEVENT_MOVED:
+            if (w->fullScreen)
+                return;
+            w->frame.x = e.window.data1;
+            w->frame.y = e.window.data2;
+            ev.type = EventType::Moved;
+            ev.frame = w->frame;
+            Emit(w, ev);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SyncKeyState();
+            ev.type = EventType::Activated;
+            Emit(w, ev);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            ev.type = EventType::Deactivated;
+            Emit(w, ev);
+            return;
+        case SDL_WINDOWEVENT_EXPOSED:
+            SDL_UpdateWindowSurface(w->window);
+            return;
+        default:
+            return;
+        }
+    }
+    default:
+        return;
+    }
+}
+
+WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
+{
+    WindowId result = kNoWindow;
+    Call([&] {
+        Uint32 flags = SDL_WINDOW_HIDDEN;
+        if (spec.flags & kWindowResizable)
+            flags |= SDL_WINDOW_RESIZABLE;
+        if (spec.flags & kWindowBorderless)
+            flags |= SDL_WINDOW_BORDERLESS;
+        if (spec.flags & kWindowFloating)
+            flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        SDL_Window* window =
+            SDL_CreateWindow(spec.title.c_str(), spec.frame.x, spec.frame.y,
+                             std::max(spec.frame.width, 1), std::max(spec.frame.height, 1), flags);
+        if (window == nullptr)
+            return;
+        result = fNextId++;
+        Window& w = fWindows[result];
+        w.window = window;
+        w.sink = spec.sink;
+        w.frame = spec.frame;
+        w.flags = spec.flags;
+        ApplyFrame(&w);
+    });
+    return result;
+}
+
+void SdlBackend::DestroyWindow(WindowId id)
+{
+    Call([&] {
+        Window* w = Find(id);
+        if (w == nullptr)
+            return;
+        if (fHasPendingKey && fPendingWindow == id)
+            fHasPendingKey = false;
+        SDL_DestroyWindow(w->window);
+        fWindows.erase(id);
+    });
+}
+
+void SdlBackend::Show(WindowId id)
+{
+    Call([&] {
+        if (Window* w = Find(id)) {
+            SDL_ShowWindow(w->window);
+            ApplyFrame(w);
+            SDL_RaiseWindow(w->window);
+        }
+    });
+}
+
+void SdlBackend::Hide(WindowId id)
+{
+    Call([&] {
+        if (Window* w = Find(id))
+            SDL_HideWindow(w->window);
+    });
+}
+
+void SdlBackend::Minimize(WindowId id)
+{
+    Call([&] {
+        if (Window* w = Find(id))
+            SDL_MinimizeWindow(w->window);
+    });
+}
+
+void SdlBackend::Activate(WindowId id)
+{
+    Call([&] {
+        if (Window* w = Find(id)) {
+            SDL_RestoreWindow(w->window);
+            SDL_RaiseWindow(w->window);
+        }
+    });
+}
+
+// A frame that covers the whole screen is full screen: a borderless window
+// over the screen, showing the part of the frame that lies on it.
+void SdlBackend::ApplyFrame(Window* w)
+{
+    const Box& f = w->frame;
+    bool full = f.x <= fScreen.x && f.y <= fScreen.y &&
+                f.x + f.width >= fScreen.x + fScreen.width &&
+                f.y + f.height >= fScreen.y + fScreen.height;
+    w->fullScreen = full;
+    if (full) {
+        SDL_SetWindowBordered(w->window, SDL_FALSE);
+        SDL_SetWindowResizable(w->window, SDL_FALSE);
+        SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
+        SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+        SDL_RaiseWindow(w->window);
+        return;
+    }
+    SDL_SetWindowBordered(w->window, (w->flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
+    SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
+    SDL_SetWindowPosition(w->window, f.x, f.y);
+}
+
+void SdlBackend::SetFrame(WindowId id, Box frame)
+{
+    Call([&] {
+        if (Window* w = Find(id)) {
+            w->frame = frame;
+            ApplyFrame(w);
+        }
+    });
+}
+
+void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int32 minHeight,
+                               int32 maxHeight)
+{
+    Call([&] {
+        if (Window* w = Find(id)) {
+            SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
+            SDL_SetWindowMaximumSize(w->window, std::min(maxWidth, 16384),
+                                     std::min(maxHeight, 16384));
+        }
+    });
+}
+
+void SdlBackend::SetTitle(WindowId id, const std::string& title)
+{
+    Call([&] {
+        if (Window* w = Find(id))
+            SDL_SetWindowTitle(w->window, title.c_str());
+    });
+}
+
+void SdlBackend::SetFlags(WindowId id, uint32 flags)
+{
+    Call([&] {
+        if (Window* w = Find(id)) {
+            w->flags = flags;
+            ApplyFrame(w);
+        }
+    });
+}
+
+void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
+{
+    Call([&] {
+        Window* w = Find(id);
+        if (w == nullptr || surface.bits == nullptr)
+            return;
+        SDL_Surface* target = SDL_GetWindowSurface(w->window);
+        if (target == nullptr)
+            return;
+        // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
+        int32 ox = w->fullScreen ? fScreen.x - w->frame.x : 0;
+        int32 oy = w->fullScreen ? fScreen.y - w->frame.y : 0;
+        int32 x0 = std::max({changed.x, 0, ox});
+        int32 y0 = std::max({changed.y, 0, oy});
+        int32 x1 = std::min({changed.x + changed.width, surface.width, ox + target->w});
+        int32 y1 = std::min({changed.y + changed.height, surface.height, oy + target->h});
+        if (x1 <= x0 || y1 <= y0)
+            return;
+        const uint8* src = surface.bits + static_cast<size_t>(y0) * surface.bytesPerRow + x0 * 4;
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
+        Uint32 format = target->format->format;
+        if (SDL_MUSTLOCK(target))
+            SDL_LockSurface(target);
+        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+            size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+            for (int32 y = y0; y < y1; y++) {
+                memcpy(dst, src, rowBytes);
+                src += surface.bytesPerRow;
+                dst += target->pitch;
+            }
+        } else {
+            dst = static_cast<uint8*>(target->pixels) +
+                  static_cast<size_t>(y0 - oy) * target->pitch +
+                  (x0 - ox) * target->format->BytesPerPixel;
+            SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, surface.bytesPerRow,
+                              format, dst, target->pitch);
+        }
+        if (SDL_MUSTLOCK(target))
+            SDL_UnlockSurface(target);
+        SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+        SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
+    });
+}
+
+Box SdlBackend::ScreenFrame()
+{
+    Box screen;
+    Call([&] { screen = fScreen; });
+    return screen;
+}
+
+} // namespace
+
+std::unique_ptr<Backend> TryCreate()
+{
+    auto backend = std::make_unique<SdlBackend>();
+    if (!backend->Start())
+        return nullptr;
+    return backend;
+}
+
+} // namespace display::sdl
