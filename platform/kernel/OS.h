@@ -175,7 +175,9 @@ typedef struct {
 port_id create_port(int32 capacity, const char* name);
 
 // A port of this process with the name, else one published by another process
-// of this user (a new local id each time). B_NAME_NOT_FOUND otherwise.
+// of this user (through a local id, the same one while the link to that port
+// stays open; a lookup that finds the link closed forgets that id).
+// B_NAME_NOT_FOUND otherwise.
 port_id find_port(const char* name);
 
 status_t write_port(port_id port, int32 code, const void* buffer, size_t bufferSize);

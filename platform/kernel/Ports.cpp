@@ -336,13 +336,33 @@ port_id find_port(const char* name)
         PortRegistry& r = ports();
         std::lock_guard<std::mutex> lock(r.mutex);
         port_id found = B_NAME_NOT_FOUND;
-        for (auto& entry : r.ports) {
-            const Port& port = *entry.second;
-            if (!port.remote && strcmp(port.name, wanted) == 0 && (found < 0 || port.id < found))
-                found = port.id;
+        port_id remote = B_NAME_NOT_FOUND;
+        for (auto it = r.ports.begin(); it != r.ports.end();) {
+            const Port& port = *it->second;
+            if (strcmp(port.name, wanted) != 0) {
+                ++it;
+                continue;
+            }
+            if (!port.remote) {
+                if (found < 0 || port.id < found)
+                    found = port.id;
+            } else if (port.remote->connection.IsConnected() &&
+                       port.remote->connection.WaitReadable(0) == B_TIMED_OUT) {
+                // A link that is idle and still open: the same id again, so
+                // that looking a port up over and over costs nothing. (A link
+                // with something to read is either closed by the other side
+                // or in the middle of an answer; a new one is made then.)
+                remote = port.id;
+            } else if (!port.remote->connection.IsConnected()) {
+                it = r.ports.erase(it); // failed for good: its holders get B_BAD_PORT_ID
+                continue;
+            }
+            ++it;
         }
         if (found >= 0)
             return found;
+        if (remote >= 0)
+            return remote;
     }
     auto link = std::make_shared<RemoteLink>();
     if (link->connection.Connect(socket_name_for(wanted)) != B_OK)

@@ -401,6 +401,7 @@ TEST(PortsAcrossProcesses, WritesReachAPortOfAnotherProcessUntilItIsDeleted)
 
     port_id port = find_port(name.c_str());
     ASSERT_GT(port, 0);
+    EXPECT_EQ(find_port(name.c_str()), port); // looked up again: the same link
     port_info info;
     ASSERT_EQ(get_port_info(port, &info), B_OK);
     EXPECT_EQ(info.team, -1);
@@ -415,10 +416,28 @@ TEST(PortsAcrossProcesses, WritesReachAPortOfAnotherProcessUntilItIsDeleted)
         ASSERT_EQ(write_port(port, i, text.data(), text.size()), B_OK);
     }
     EXPECT_EQ(peer.Wait(), 0);
-    // The owner deleted its port: our id only fails now.
+    // The owner deleted its port: our id only fails now, and once the name
+    // is looked up again the id is gone, as the port is.
     EXPECT_EQ(write_port(port, 0, "x", 1), B_BAD_PORT_ID);
     EXPECT_EQ(find_port(name.c_str()), B_NAME_NOT_FOUND);
-    EXPECT_EQ(delete_port(port), B_OK);
+    EXPECT_EQ(delete_port(port), B_BAD_PORT_ID);
+}
+
+TEST(PortsAcrossProcesses, ALookupAfterTheOwnerEndedFindsNothingEvenWithoutAFailedWrite)
+{
+    Watchdog watchdog("owner gone");
+    RuntimeFolder runtime;
+    std::string name = unique_name("gone");
+    Peer peer({"hold", name});
+    ASSERT_TRUE(peer.WaitReady());
+    port_id port = find_port(name.c_str());
+    ASSERT_GT(port, 0);
+    peer.CloseInput();
+    EXPECT_EQ(peer.Wait(), 0); // deleted its port and ended
+    // Our link is closed by the other side; the lookup sees it, as a caller
+    // that asks for the port before each request must.
+    wait_until([&] { return find_port(name.c_str()) == B_NAME_NOT_FOUND; });
+    EXPECT_EQ(write_port(port, 0, "x", 1), B_BAD_PORT_ID);
 }
 
 TEST(PortsAcrossProcesses, APortLeftByACrashedProcessIsAbsentAndItsNameFree)
