@@ -64,9 +64,11 @@ void apply_priority(pid_t tid, int32 priority)
 
 void apply_name(pthread_t thread, const char* name)
 {
+    // The system keeps 15 bytes of a thread's name.
     char shortName[16];
-    strncpy(shortName, name, sizeof shortName - 1);
-    shortName[sizeof shortName - 1] = '\0';
+    size_t length = min_c(strlen(name), sizeof shortName - 1);
+    memcpy(shortName, name, length);
+    shortName[length] = '\0';
     pthread_setname_np(thread, shortName); // only for debuggers; best effort
 }
 
