@@ -1,0 +1,71 @@
+# Helpers for end-to-end tests on the private X server of xvfb-run.sh.
+# Source it: . "$E2E_LIB"
+
+# e2e_launch PROGRAM [ARGS...]: starts the program in the background; its
+# output goes to $E2E_WORK/program.log. Sets E2E_PID.
+e2e_launch() {
+    "$@" >"$E2E_WORK/program.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_stop: ends the launched program (if it still runs) and waits for it.
+e2e_stop() {
+    if [ -n "${E2E_PID:-}" ]; then
+        kill "$E2E_PID" 2>/dev/null || true
+        wait "$E2E_PID" 2>/dev/null || true
+        E2E_PID=
+    fi
+}
+
+# e2e_wait_window NAME [SECONDS]: waits until a visible window whose title
+# matches NAME (a regular expression) exists; prints its X window id.
+e2e_wait_window() {
+    tries=$(( ${2:-10} * 10 ))
+    while [ "$tries" -gt 0 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    echo "no window named '$1'" >&2
+    return 1
+}
+
+# e2e_title WINDOW: the window's title.
+e2e_title() {
+    xdotool getwindowname "$1"
+}
+
+# e2e_wait_title WINDOW TEXT [SECONDS]: waits until the title is TEXT.
+e2e_wait_title() {
+    tries=$(( ${3:-10} * 10 ))
+    while [ "$tries" -gt 0 ]; do
+        [ "$(xdotool getwindowname "$1" 2>/dev/null)" = "$2" ] && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    echo "title is '$(xdotool getwindowname "$1" 2>/dev/null)', not '$2'" >&2
+    return 1
+}
+
+# e2e_key WINDOW KEY...: sends keys (xdotool names: a, Right, ctrl+o, F5 …)
+# to the window after giving it the focus.
+e2e_key() {
+    w=$1
+    shift
+    xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
+    xdotool key --window "$w" --clearmodifiers "$@"
+}
+
+# e2e_screenshot FILE: the whole screen as a PNG.
+e2e_screenshot() {
+    xwd -root -silent | convert xwd:- "png:$1"
+}
+
+# e2e_pixel FILE X Y: the colour of a screenshot's pixel as "R,G,B".
+e2e_pixel() {
+    convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
