@@ -23,6 +23,9 @@ constexpr size_t kReadChunk = 64 * 1024;
 // many warnings the file is refused rather than decoded at length.
 constexpr long kMaxWarnings = 10000;
 constexpr long kMaxJpegMemory = 1536L * 1024 * 1024;
+// Each scan of a progressive file passes over the whole picture; a small file
+// with very many scans would take minutes. Real files have a dozen or so.
+constexpr int kMaxScans = 500;
 
 struct ErrorManager {
     jpeg_error_mgr pub;
@@ -30,8 +33,10 @@ struct ErrorManager {
     status_t status;
 };
 
+// pub comes first: libjpeg's pointer to it is this structure's.
 struct SourceManager {
     jpeg_source_mgr pub;
+    jpeg_progress_mgr progress;
     BPositionIO* io;
     off_t position;
     bool hitEnd;
@@ -55,6 +60,16 @@ void emit_message(j_common_ptr cinfo, int level)
 }
 
 void output_message(j_common_ptr) {}
+
+void progress_monitor(j_common_ptr cinfo)
+{
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (d->input_scan_number > kMaxScans) {
+        auto* error = reinterpret_cast<ErrorManager*>(cinfo->err);
+        error->status = B_ILLEGAL_DATA;
+        longjmp(error->jump, 1);
+    }
+}
 
 void init_source(j_decompress_ptr) {}
 
@@ -149,6 +164,8 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
     source.position = 0;
     source.hitEnd = false;
     cinfo.src = &source.pub;
+    source.progress.progress_monitor = progress_monitor;
+    cinfo.progress = &source.progress;
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
 
     jpeg_read_header(&cinfo, TRUE);

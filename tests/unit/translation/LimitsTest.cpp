@@ -8,6 +8,8 @@
 #include <TranslatorRoster.h>
 
 #include <functional>
+
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include <sys/resource.h>
@@ -216,6 +218,59 @@ TEST(Limits, PictureThatCannotBeAllocatedFailsCleanly)
         GTEST_SKIP() << "the address-space limit does not work under sanitizers";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     expect_fails_within(png_promising(16384, 16384), size_t(512) << 20, B_NO_MEMORY);
+}
+
+// A greyscale progressive JPEG with one scan for the DC and, for each of the
+// first `coefficients` AC coefficients, a first scan and eight refinements.
+Bytes jpeg_with_scans(int coefficients)
+{
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({1, {0}, 0, 0, 0, 0});
+    for (int k = 1; k <= coefficients; k++) {
+        scans.push_back({1, {0}, k, k, 0, 8});
+        for (int al = 7; al >= 0; al--)
+            scans.push_back({1, {0}, k, k, al + 1, al});
+    }
+    test::Image picture = test::make_picture(32, 32, false);
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr error;
+    cinfo.err = jpeg_std_error(&error);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = 32;
+    cinfo.image_height = 32;
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = int(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8> row(32);
+    while (cinfo.next_scanline < 32) {
+        for (uint32 x = 0; x < 32; x++)
+            row[x] = picture.At(x, cinfo.next_scanline)[1];
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes bytes(buffer, buffer + size);
+    free(buffer);
+    return bytes;
+}
+
+// Every scan of a progressive JPEG passes over the whole picture, so a file
+// of very many scans is refused rather than decoded for minutes; files with
+// hundreds of scans still decode.
+TEST(Limits, ProgressiveJpegWithTooManyScansIsRefused)
+{
+    test::Decoded many = test::decode(jpeg_with_scans(63)); // 568 scans
+    ASSERT_EQ(many.identified, B_OK);
+    EXPECT_EQ(many.translated, B_ILLEGAL_DATA);
+    test::Decoded fewer = test::decode(jpeg_with_scans(40)); // 361 scans
+    EXPECT_EQ(fewer.translated, B_OK);
 }
 
 struct Encoder {
