@@ -126,7 +126,11 @@ std::vector<RunningApp> runningApps()
         const team_id team = static_cast<team_id>(std::stol(digits));
         const std::string file = folder + "/" + name;
         RunningApp app;
-        if (!processAlive(team)) {
+        // A description whose process ended, or whose socket is gone (a
+        // process of that id now is another program), is stale.
+        struct stat st;
+        const std::string socket = folder + "/" + socketName(team);
+        if (!processAlive(team) || lstat(socket.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) {
             unlink(file.c_str());
             continue;
         }

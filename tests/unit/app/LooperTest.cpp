@@ -471,3 +471,31 @@ TEST(MessageRunner, ARunnerWhoseTargetQuitStopsByItself)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(Archivable, AnArchivedHandlerIsMadeAgainByItsClassName)
+{
+    BHandler original("named handler");
+    BMessage archive;
+    ASSERT_EQ(original.Archive(&archive), B_OK);
+    EXPECT_STREQ(archive.GetString("class"), "BHandler");
+    EXPECT_TRUE(validate_instantiation(&archive, "BHandler"));
+    EXPECT_FALSE(validate_instantiation(&archive, "BLooper"));
+
+    BArchivable* made = instantiate_object(&archive);
+    auto* handler = dynamic_cast<BHandler*>(made);
+    ASSERT_NE(handler, nullptr);
+    EXPECT_STREQ(handler->Name(), "named handler");
+    EXPECT_NE(handler->Token(), original.Token());
+    delete made;
+
+    BMessage unknown;
+    unknown.AddString("class", "NoSuchClass");
+    EXPECT_EQ(instantiate_object(&unknown), nullptr);
+    BMessage none;
+    EXPECT_EQ(instantiate_object(&none), nullptr);
+}
+
+} // namespace
