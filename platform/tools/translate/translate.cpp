@@ -2,9 +2,8 @@
 //     Prints one line per file, the fields separated by tabs: the path, then
 //     the format name, the size (width x height) and the colour space of the
 //     decoded bitmap; or "not an image"; or "error" and what went wrong.
-//     Exits with 0 when every file was opened and answered (an image or not
-//     an image), 1 when some file could not be read or decoded, 2 for wrong
-//     usage.
+//     Every file is handled, whatever it holds: the exit status is 0 when
+//     every line was written, 1 when the output failed, 2 for wrong usage.
 // translate --write OUT.pam FILE
 //     Decodes FILE and writes the bitmap as a PAM file (RGB_ALPHA, 8 bits).
 //
@@ -168,9 +167,10 @@ int main(int argc, char** argv)
             break;
         case Result::kError:
             printf("%s\terror\t%s\n", argv[i], describe(error));
-            exitStatus = 1;
             break;
         }
     }
+    if (fflush(stdout) != 0 || ferror(stdout))
+        exitStatus = 1;
     return exitStatus;
 }
