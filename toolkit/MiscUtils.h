@@ -1,11 +1,14 @@
 // Small value helpers: colour comparison, line-end and character-set
-// detection, and the accelerator letters of labels.
+// detection, the accelerator letters of labels, alerts and the help document.
 #pragma once
 
 #include <string>
 
+#include <Alert.h>
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
+
+class BButton;
 
 // True when red, green, blue and alpha are all equal.
 bool is_same_rgb_color(const rgb_color& a, const rgb_color& b);
@@ -52,3 +55,25 @@ std::string merge_accelerator_key(const std::string& format, const std::string& 
 // blank or first middle dot (U+30FB) follows it ("O) Open...", "O - Open...",
 // "O・Open...").
 char short_cut_from_label(const std::string& label);
+
+// --- Alerts, help and buttons ---
+
+// Shows a modal alert titled title whose text repeats the title as its first
+// paragraph, then the message; returns the index of the button pressed (-1
+// when the alert could not be shown). button1 and button2 may be null. Each
+// button answers to the accelerator letter of its label, except the one at
+// escapeIndex, which answers to Escape (-1: none). Blocks the calling thread;
+// called from a window's thread, that window keeps drawing meanwhile.
+int32 show_alert(const char* title, const char* message, const char* button0, const char* button1,
+                 const char* button2, int32 escapeIndex, alert_type type);
+
+// Opens the document at path (used as it is, not normalised) with the user's
+// preferred application. B_OK when it was launched or the application was
+// already running; otherwise the error (B_ENTRY_NOT_FOUND for a missing
+// document).
+status_t show_help(const char* path);
+
+// Shows the button pressed for 50 ms, releases it and invokes it, so that it
+// sends its own message. Nothing for a null button. Called on the thread of
+// the button's window.
+void click_button(BButton* button);
