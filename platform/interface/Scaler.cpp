@@ -1,3 +1,5 @@
+// The inner loops are written for the compiler to vectorize.
+#pragma GCC optimize("O3")
 #include "Scaler.h"
 
 #include <algorithm>
@@ -6,6 +8,10 @@
 #include <cstring>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace interface_private
 {
@@ -108,6 +114,21 @@ Taps MakeTaps(double srcStart, double srcLen, int32 dstLen, int32 from, int32 to
     return t;
 }
 
+// The vertical pass: rows weighted into 32-bit sums, byte by byte. The
+// products are of 16-bit values (weights are 14 bits), which SSE2 multiplies
+// eight at a time.
+void WeighRow(uint32* __restrict acc, const uint8* __restrict row, size_t n, int16 w)
+{
+    for (size_t b = 0; b < n; b++)
+        acc[b] = static_cast<uint32>(static_cast<int16>(row[b]) * w);
+}
+
+void AddRow(uint32* __restrict acc, const uint8* __restrict row, size_t n, int16 w)
+{
+    for (size_t b = 0; b < n; b++)
+        acc[b] += static_cast<uint32>(static_cast<int16>(row[b]) * w);
+}
+
 void ScaleRows(const ScaleJob& job, const Taps& xt, const Taps& yt, int32 rowFrom, int32 rowTo)
 {
     int32 cols = job.outRight - job.outLeft;
@@ -119,6 +140,12 @@ void ScaleRows(const ScaleJob& job, const Taps& xt, const Taps& yt, int32 rowFro
         cx1 = std::max(cx1, xt.first[i] + xt.count[i]);
     size_t spanBytes = static_cast<size_t>(cx1 - cx0) * 4;
     std::vector<uint32> acc(spanBytes);
+#if defined(__SSE2__)
+    std::vector<float> facc(spanBytes);
+    std::vector<float> wxf(xt.weights.size());
+    for (size_t k = 0; k < wxf.size(); k++)
+        wxf[k] = static_cast<float>(xt.weights[k]) / kOne;
+#endif
     bool xIdentity = true;
     for (int32 i = 0; i < cols && xIdentity; i++)
         xIdentity = xt.count[i] == 1 && xt.first[i] == cx0 + i;
@@ -138,25 +165,47 @@ void ScaleRows(const ScaleJob& job, const Taps& xt, const Taps& yt, int32 rowFro
             for (size_t b = 0; b < spanBytes; b++)
                 acc[b] = uint32(row0[b]) << 8;
         } else {
-            uint32 w0 = static_cast<uint32>(wy[0]);
-            for (size_t b = 0; b < spanBytes; b++)
-                acc[b] = row0[b] * w0;
-            for (int32 k = 1; k < ny; k++) {
-                const uint8* row = row0 + static_cast<size_t>(k) * job.source.bytesPerRow;
-                uint32 wk = static_cast<uint32>(wy[k]);
-                for (size_t b = 0; b < spanBytes; b++)
-                    acc[b] += row[b] * wk;
-            }
-            // Down to 8.8 fixed point so the horizontal sums stay in 32 bits.
+            // In strips that stay in the first-level cache.
             constexpr int shift = kWeightBits - 8;
-            for (size_t b = 0; b < spanBytes; b++)
-                acc[b] = (acc[b] + (1u << (shift - 1))) >> shift;
+            constexpr size_t kStrip = 4096;
+            for (size_t s0 = 0; s0 < spanBytes; s0 += kStrip) {
+                size_t n = std::min(kStrip, spanBytes - s0);
+                uint32* a = acc.data() + s0;
+                WeighRow(a, row0 + s0, n, static_cast<int16>(wy[0]));
+                for (int32 k = 1; k < ny; k++) {
+                    AddRow(a, row0 + static_cast<size_t>(k) * job.source.bytesPerRow + s0, n,
+                           static_cast<int16>(wy[k]));
+                }
+                // Down to 8.8 fixed point so the horizontal sums stay in 32 bits.
+                for (size_t b = 0; b < n; b++)
+                    a[b] = (a[b] + (1u << (shift - 1))) >> shift;
+            }
         }
         if (xIdentity) {
             for (size_t b = 0; b < static_cast<size_t>(cols) * 4; b++)
                 out[b] = static_cast<uint8>(std::min<uint32>((acc[b] + 128) >> 8, 255));
             continue;
         }
+#if defined(__SSE2__)
+        // The horizontal pass on four channels at once, in floats.
+        for (size_t b = 0; b < spanBytes; b += 4) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&acc[b]));
+            _mm_storeu_ps(&facc[b], _mm_cvtepi32_ps(v));
+        }
+        const __m128 scale = _mm_set1_ps(1.0f / 256.0f);
+        for (int32 i = 0; i < cols; i++) {
+            const float* p = &facc[static_cast<size_t>(xt.first[i] - cx0) * 4];
+            const float* wx = &wxf[xt.offset[i]];
+            __m128 sum = _mm_setzero_ps();
+            for (int32 k = 0; k < xt.count[i]; k++)
+                sum = _mm_add_ps(sum, _mm_mul_ps(_mm_loadu_ps(p + k * 4), _mm_set1_ps(wx[k])));
+            __m128i q = _mm_cvtps_epi32(_mm_mul_ps(sum, scale));
+            q = _mm_packs_epi32(q, q);
+            q = _mm_packus_epi16(q, q);
+            int32 px = _mm_cvtsi128_si32(q);
+            memcpy(out + i * 4, &px, 4);
+        }
+#else
         for (int32 i = 0; i < cols; i++) {
             const uint32* p = &acc[static_cast<size_t>(xt.first[i] - cx0) * 4];
             const int32* wx = &xt.weights[xt.offset[i]];
@@ -176,6 +225,7 @@ void ScaleRows(const ScaleJob& job, const Taps& xt, const Taps& yt, int32 rowFro
             out[i * 4 + 2] = static_cast<uint8>(std::min<uint32>((s2 + half) >> shift, 255));
             out[i * 4 + 3] = static_cast<uint8>(std::min<uint32>((s3 + half) >> shift, 255));
         }
+#endif
     }
 }
 

@@ -302,6 +302,14 @@ void SdlBackend::Loop(std::promise<bool>* started)
         started->set_value(false);
         return;
     }
+    // Drivers that show nothing are no screen: the headless display is
+    // better then, it keeps the pixels.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "offscreen") == 0 || strcmp(driver, "dummy") == 0) {
+        SDL_Quit();
+        started->set_value(false);
+        return;
+    }
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
