@@ -364,6 +364,37 @@ void Painter::StrokeLine(BPoint a, BPoint b, const pattern& p)
                        p);
             return;
         }
+        // Long lines are first cut to the clip (with a margin), so that the
+        // walk below stays short.
+        auto outside = [this](int32 x, int32 y) {
+            return x < fClip.x0 - 1 || y < fClip.y0 - 1 || x > fClip.x1 || y > fClip.y1;
+        };
+        if (outside(x0, y0) || outside(x1, y1)) {
+            double t0 = 0, t1 = 1;
+            double px = x0, py = y0, qx = x1 - x0, qy = y1 - y0;
+            const double edges[4][2] = {{-qx, px - (fClip.x0 - 1)},
+                                        {qx, fClip.x1 - px},
+                                        {-qy, py - (fClip.y0 - 1)},
+                                        {qy, fClip.y1 - py}};
+            for (const auto& e : edges) {
+                if (e[0] == 0) {
+                    if (e[1] < 0)
+                        return;
+                    continue;
+                }
+                double t = e[1] / e[0];
+                if (e[0] < 0)
+                    t0 = std::max(t0, t);
+                else
+                    t1 = std::min(t1, t);
+            }
+            if (t0 > t1)
+                return;
+            x1 = RoundCoord(px + t1 * qx);
+            y1 = RoundCoord(py + t1 * qy);
+            x0 = RoundCoord(px + t0 * qx);
+            y0 = RoundCoord(py + t0 * qy);
+        }
         // Bresenham, both end points included.
         int32 dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
         int32 dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;

@@ -82,6 +82,22 @@ PangoFontDescription* Describe(const BFont& font)
     return d;
 }
 
+std::string ValidUtf8(const char* text, int32 length)
+{
+    std::string out(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0);
+    const char* p = out.data();
+    const char* end = out.data() + out.size();
+    while (p < end) {
+        const gchar* bad = nullptr;
+        if (g_utf8_validate(p, end - p, &bad))
+            break;
+        // An embedded NUL is valid for us but ends g_utf8_validate too.
+        out[bad - out.data()] = *bad == '\0' ? ' ' : '?';
+        p = bad + 1;
+    }
+    return out;
+}
+
 PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
 {
     std::lock_guard lock(TextLock());
@@ -90,8 +106,10 @@ PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
     pango_layout_set_single_paragraph_mode(layout, TRUE);
-    if (text != nullptr && length > 0)
-        pango_layout_set_text(layout, text, length);
+    if (text != nullptr && length > 0) {
+        std::string valid = ValidUtf8(text, length);
+        pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
+    }
     return layout;
 }
 

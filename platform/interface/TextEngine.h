@@ -24,6 +24,10 @@ PangoFontDescription* Describe(const BFont& font);
 // A new single-paragraph layout of the text in the font, without wrapping.
 PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length);
 
+// The text with every byte that is not part of valid UTF-8 replaced by '?',
+// so that byte offsets stay the same (pango takes only valid UTF-8).
+std::string ValidUtf8(const char* text, int32 length);
+
 void FontHeight(const BFont& font, font_height* height);
 float TextWidth(const BFont& font, const char* text, int32 length);
 

@@ -86,7 +86,8 @@ void BTextView::Relayout()
     PangoFontDescription* d = Describe(fFont);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    pango_layout_set_text(layout, fText.c_str(), static_cast<int>(fText.size()));
+    std::string valid = ValidUtf8(fText.data(), TextLength());
+    pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
     if (fWrap && fTextRect.IsValid()) {
         pango_layout_set_width(layout,
                                static_cast<int>(std::max(0.0f, fTextRect.Width()) * PANGO_SCALE));

@@ -264,3 +264,21 @@ TEST(DrawingTest, EllipsesStayInsideTheirRectangle)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(DrawingTest, LinesFarOutsideAreCutToTheCanvas)
+{
+    Canvas c(10, 10);
+    c.Clear(kWhite);
+    c.view->SetHighColor(kBlack);
+    c.view->StrokeLine(BPoint(-100000000, -100000000), BPoint(100000000, 100000000));
+    for (int32 i = 0; i < 10; i++)
+        EXPECT_EQ(c.At(i, i), kBlack) << i;
+    EXPECT_EQ(c.At(1, 0), kWhite);
+    c.view->StrokeLine(BPoint(-50, 20), BPoint(50, 30)); // passes below
+    EXPECT_EQ(c.At(0, 9), kWhite);
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 // Latin and Japanese text.
 #include <gtest/gtest.h>
 
+#include <glib.h>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -211,6 +213,41 @@ TEST(TextViewTest, TextIsDrawnInItsColourInsideTheTextRect)
         }
     }
     EXPECT_GT(reddish, 10);
+}
+
+} // namespace
+
+namespace
+{
+
+int gPangoWarnings = 0;
+
+void CountWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer)
+{
+    gPangoWarnings++;
+}
+
+TEST(TextViewTest, BytesThatAreNotUtf8KeepTheirOffsets)
+{
+    // Shift-JIS bytes shown raw, as a comment that could not be converted.
+    const char text[] = "ab\x82\xa0"
+                        "cd\n\x8a\xbf";
+    guint handler = g_log_set_handler(
+        "Pango", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL), CountWarning, nullptr);
+    auto view = Layout(text, 1000);
+    EXPECT_EQ(view->TextLength(), 9);
+    ASSERT_EQ(view->CountLines(), 2);
+    EXPECT_EQ(view->OffsetAt(1), 7);
+    EXPECT_GT(view->LineWidth(0), be_plain_font->StringWidth("abcd"));
+    EXPECT_GT(be_plain_font->StringWidth(text), 0);
+    BBitmap bitmap(BRect(0, 0, 39, 19), B_RGBA32, true);
+    BView* v = new BView(bitmap.Bounds(), "v", B_FOLLOW_NONE, 0);
+    bitmap.AddChild(v);
+    bitmap.Lock();
+    v->DrawString(text, BPoint(1, 12));
+    bitmap.Unlock();
+    g_log_remove_handler("Pango", handler);
+    EXPECT_EQ(gPangoWarnings, 0);
 }
 
 } // namespace
