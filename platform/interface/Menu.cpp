@@ -98,6 +98,10 @@ public:
         return B_SKIP_MESSAGE;
     }
 
+    // A pop-up is the root of its own window and can only be reached once it
+    // is in it.
+    void SetRoot(BMenu* root) { fRoot = BMessenger(root); }
+
 private:
     void Forward(const BMessage* message)
     {
@@ -123,8 +127,11 @@ public:
                   B_NOT_MOVABLE | B_NOT_CLOSABLE | B_NOT_RESIZABLE | B_NOT_ZOOMABLE |
                       B_NOT_MINIMIZABLE | B_AVOID_FOCUS | B_WILL_ACCEPT_FIRST_CLICK)
     {
-        AddCommonFilter(new CaptureFilter(root, serial));
+        fCapture = new CaptureFilter(root, serial);
+        AddCommonFilter(fCapture);
     }
+
+    CaptureFilter* Capture() const { return fCapture; }
 
     bool QuitRequested() override
     {
@@ -138,6 +145,9 @@ public:
         }
         return true;
     }
+
+private:
+    CaptureFilter* fCapture;
 };
 
 namespace
@@ -883,6 +893,8 @@ void BMenu::ShowInWindow(BPoint screenWhere, const BMenu* beside)
     window->Lock();
     window->AddChild(this);
     fMenuWindow = window;
+    if (root == this)
+        window->Capture()->SetRoot(this);
     window->Unlock();
     window->Show();
 }

@@ -65,10 +65,11 @@ void BMenuBar::AttachedToWindow()
         float width = 0;
         float height = 0;
         GetPreferredSize(&width, &height);
-        if ((ResizingMode() & 0x0f0f) == (B_FOLLOW_LEFT_RIGHT & 0x0f0f) && Parent() == nullptr)
-            width = Window()->Bounds().Width() - Frame().left;
-        else if (Parent() != nullptr && (ResizingMode() & 0x0f0f) == (B_FOLLOW_LEFT_RIGHT & 0x0f0f))
-            width = Parent()->Bounds().Width() - Frame().left;
+        // A bar that follows both side edges spans its parent.
+        if ((ResizingMode() & 0xf0f0) == B_FOLLOW_LEFT_RIGHT) {
+            BRect parent = Parent() != nullptr ? Parent()->Bounds() : Window()->Bounds();
+            width = parent.right - Frame().left;
+        }
         ResizeTo(width, height);
     }
     if (Window()->KeyMenuBar() == nullptr)

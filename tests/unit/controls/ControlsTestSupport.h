@@ -36,7 +36,8 @@ struct BarrierState {
     int32 count = 0;
 };
 
-// Counts kMsgBarrier messages and drops them.
+// Counts the kMsgBarrier messages meant for it and drops them; a looper may
+// have several.
 class BarrierFilter : public BMessageFilter
 {
 public:
@@ -45,8 +46,11 @@ public:
     {
     }
 
-    filter_result Filter(BMessage*, BHandler**) override
+    filter_result Filter(BMessage* message, BHandler**) override
     {
+        void* state = nullptr;
+        if (message->FindPointer("state", &state) != B_OK || state != fState.get())
+            return B_DISPATCH_MESSAGE;
         std::lock_guard<std::mutex> lock(fState->lock);
         fState->count++;
         fState->passed.notify_all();
@@ -89,12 +93,16 @@ public:
             before = fState->count;
         }
         BMessage barrier(kMsgBarrier);
-        if (fTarget.SendMessage(&barrier, static_cast<BHandler*>(nullptr), kWatchdogMicros) != B_OK)
+        barrier.AddPointer("state", fState.get());
+        if (fTarget.SendMessage(&barrier, static_cast<BHandler*>(nullptr), kWatchdogMicros) !=
+            B_OK) {
             return !fTarget.IsValid();
+        }
         {
             std::unique_lock<std::mutex> lock(fState->lock);
-            if (!fState->passed.wait_for(lock, kWatchdog, [&] { return fState->count > before; }))
+            if (!fState->passed.wait_for(lock, kWatchdog, [&] { return fState->count > before; })) {
                 return false;
+            }
         }
         if (fTarget.LockTargetWithTimeout(kWatchdogMicros) == B_OK) {
             BLooper* looper = nullptr;
