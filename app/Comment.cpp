@@ -1,0 +1,361 @@
+#include "app/Comment.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include <Bitmap.h>
+#include <Entry.h>
+#include <File.h>
+#include <Screen.h>
+#include <TextView.h>
+#include <UTF8.h>
+#include <View.h>
+
+#include "app/Common.h"
+#include "toolkit/MiscUtils.h"
+#include "toolkit/StringUtils.h"
+
+namespace
+{
+
+// The text rectangle used before wrapping, wide and tall enough for any box.
+constexpr float kUnwrappedExtent = 10000;
+
+// Without a screen to measure, the box is held to this height.
+constexpr float kFallbackMaxBoxHeight = 4096;
+
+std::string to_upper_ascii(std::string s)
+{
+    for (char& c : s) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return s;
+}
+
+bool is_line_end(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+float line_height(const font_height& height)
+{
+    return height.ascent + height.descent + height.leading;
+}
+
+// Drops a UTF-8 sequence that the end of the text cuts short, so that the
+// head of a longer file still reads (and is detected) as UTF-8. The
+// converters of the other encodings leave a cut character out by themselves.
+void drop_cut_utf8_sequence(std::string* text)
+{
+    int following = 0;
+    for (size_t i = text->size(); i > 0 && following < 7; i--) {
+        const unsigned char b = static_cast<unsigned char>((*text)[i - 1]);
+        if ((b & 0xc0) == 0x80) {
+            following++;
+            continue;
+        }
+        if ((b & 0xc0) == 0xc0) {
+            int needed = 0;
+            for (unsigned char bit = 0x40; (b & bit) != 0 && bit != 0; bit >>= 1)
+                needed++;
+            if (needed > following)
+                text->resize(i - 1);
+        }
+        return;
+    }
+}
+
+// The length of the first `count` paragraphs of text, without the break
+// after the last of them. Paragraphs end where the layout engine breaks
+// them: at LF, CR, or CR LF.
+size_t paragraphs_length(const std::string& text, int32 count)
+{
+    int32 seen = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (!is_line_end(text[i]))
+            continue;
+        if (++seen >= count)
+            return i;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            i++;
+    }
+    return text.size();
+}
+
+} // namespace
+
+TComment::TComment()
+{
+    fLayoutEngine =
+        new BTextView(BRect(0, 0, -1, -1), "OffscreenTextView", BRect(0, 0, -1, -1), 0, 0);
+    rgb_color color;
+    fLayoutEngine->GetFontAndColor(&fFont, &color);
+}
+
+TComment::~TComment()
+{
+    DeleteBox();
+    delete fLayoutEngine;
+}
+
+status_t TComment::GetTextFileName(const std::string& imagePath, const std::string& ext,
+                                   std::string* resultPath)
+{
+    *resultPath = reext(imagePath, ext);
+    if (BEntry(resultPath->c_str(), false).Exists())
+        return B_OK;
+    *resultPath = reext(imagePath, to_upper_ascii(ext));
+    if (BEntry(resultPath->c_str(), false).Exists())
+        return B_OK;
+    return B_ERROR;
+}
+
+status_t TComment::Load(const std::string& imagePath)
+{
+    Clear();
+    if (!gPrefs.fEnableComment)
+        return B_OK;
+
+    std::string path;
+    bool found = false;
+    for (const std::string& ext : gPrefs.fCommentFileExts) {
+        if (GetTextFileName(imagePath, ext, &path) == B_OK) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return B_ERROR;
+
+    std::string raw;
+    if (!ReadFile(path, &raw))
+        return B_OK; // unreadable: no comment
+    while (!raw.empty() && is_line_end(raw.back()))
+        raw.pop_back();
+    if (raw.empty())
+        return B_OK;
+
+    // Sized for the worst case of every decoder, so that no valid text is cut.
+    const int32 size = static_cast<int32>(raw.size());
+    const int32 capacity = kMaxUTF8BytesPerSourceByte * size;
+    char* output = new (std::nothrow) char[static_cast<size_t>(capacity) + 1];
+    if (output == nullptr)
+        return B_OK;
+    ConvertToUTF8(raw.data(), size, output, capacity);
+    fText.assign(output); // up to the first NUL
+    delete[] output;
+
+    // A comment that was never given a width would be laid out in a column
+    // one pixel wide, a line per character, only to be laid out again at
+    // once by the Resize that gives it its width.
+    if (fWidth > 0)
+        Resize(fWidth);
+    return B_OK;
+}
+
+bool TComment::ReadFile(const std::string& path, std::string* contents)
+{
+    BFile file(path.c_str(), B_READ_ONLY);
+    if (file.InitCheck() != B_OK)
+        return false;
+    off_t size = 0;
+    if (file.GetSize(&size) != B_OK || size < 0)
+        return false;
+    const bool cut = size > kMaxCommentFileSize;
+    try {
+        contents->resize(static_cast<size_t>(std::min(size, kMaxCommentFileSize)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    size_t done = 0;
+    while (done < contents->size()) {
+        const ssize_t got = file.Read(contents->data() + done, contents->size() - done);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break; // the file shrank meanwhile
+        done += static_cast<size_t>(got);
+    }
+    contents->resize(done);
+    if (cut)
+        drop_cut_utf8_sequence(contents);
+    return true;
+}
+
+void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
+                             int32 destinationCapacity)
+{
+    if (destination == nullptr || destinationCapacity < 0)
+        return;
+    if (source == nullptr || sourceLength < 0)
+        sourceLength = 0;
+
+    int32 encoding = 0;
+    switch (gPrefs.fCommentEncoding) {
+    case kCmtEncShiftJIS:
+        encoding = B_SJIS_CONVERSION;
+        break;
+    case kCmtEncJIS:
+        encoding = B_JIS_CONVERSION;
+        break;
+    case kCmtEncAutoDetect: {
+        // detect_charset reads up to a NUL; the source need not have one.
+        std::string text(source, static_cast<size_t>(sourceLength));
+        encoding = detect_charset(text.c_str());
+        break;
+    }
+    default:
+        break;
+    }
+
+    int32 written = 0;
+    if (encoding != 0) {
+        int32 consumed = sourceLength;
+        int32 produced = destinationCapacity;
+        int32 state = 0;
+        if (convert_to_utf8(encoding, source, &consumed, destination, &produced, &state,
+                            B_SUBSTITUTE) == B_OK) {
+            written = produced;
+        } else {
+            encoding = 0;
+        }
+    }
+    if (encoding == 0) {
+        written = std::min(sourceLength, destinationCapacity);
+        if (written > 0)
+            std::memcpy(destination, source, static_cast<size_t>(written));
+    }
+    destination[written] = '\0';
+}
+
+void TComment::Resize(float width)
+{
+    const float padding = gPrefs.fCommentPadding;
+    fWidth = std::max(width, 2 * padding + 1);
+
+    font_height height;
+    fFont.GetHeight(&height);
+    const int32 maxLines = MaxBoxLines(line_height(height), padding);
+
+    // Only the paragraphs that can reach the box are laid out: each one
+    // gives at least one line, and the lines past the box are never drawn.
+    // The engine lays out again on every change, so the text comes last.
+    fLayoutEngine->SetText("");
+    fLayoutEngine->SetTextRect(BRect(0, 0, fWidth - 2 * padding, kUnwrappedExtent));
+    fLayoutEngine->SetText(fText.c_str(), paragraphs_length(fText, maxLines));
+
+    const int32 lines = std::min(fLayoutEngine->CountLines(), maxLines);
+    float widest = 0;
+    for (int32 i = 0; i < lines; i++)
+        widest = std::max(widest, fLayoutEngine->LineWidth(i));
+
+    DeleteBox();
+    if (fText.empty())
+        return;
+
+    const BRect bounds(0, 0, 2 * padding + widest, line_height(height) * lines + 2 * padding);
+    fBoxBitmap = new BBitmap(bounds, B_RGBA32, true);
+    if (!fBoxBitmap->IsValid()) {
+        DeleteBox();
+        return;
+    }
+    fDrawingView = new BView(bounds, "ImageView", 0, 0);
+    fBoxBitmap->AddChild(fDrawingView);
+    ApplyFont();
+    Draw();
+}
+
+int32 TComment::MaxBoxLines(float lineHeight, float padding) const
+{
+    float maxHeight = BScreen(B_MAIN_SCREEN_ID).Frame().Height() + 1;
+    if (!(maxHeight >= 1))
+        maxHeight = kFallbackMaxBoxHeight;
+    if (!(lineHeight > 0))
+        return fLayoutEngine->CountLines();
+    const float fitting = (maxHeight - 2 * padding) / lineHeight;
+    return fitting < 1 ? 1
+                       : static_cast<int32>(
+                             std::min<float>(fitting, std::numeric_limits<int32>::max() / 2));
+}
+
+status_t TComment::SetFont()
+{
+    fFont.SetFamilyAndStyle(gPrefs.fCommentFontFamily.c_str(), nullptr);
+    fFont.SetSize(gPrefs.fCommentFontSize);
+    fLayoutEngine->SetText(""); // laid out once, by Resize, in the new font
+    ApplyFont();
+    Resize(fWidth);
+    return B_OK;
+}
+
+status_t TComment::ApplyFont()
+{
+    // Setting the font lays the text out again; spare that when it is the same.
+    BFont current;
+    fLayoutEngine->GetFontAndColor(&current, nullptr);
+    if (current != fFont)
+        fLayoutEngine->SetFontAndColor(&fFont, B_FONT_ALL);
+    if (fBoxBitmap != nullptr && fBoxBitmap->Lock()) {
+        fDrawingView->SetFont(&fFont);
+        fBoxBitmap->Unlock();
+    }
+    return B_OK;
+}
+
+void TComment::Draw()
+{
+    if (!(fLayoutEngine->TextRect().Width() > 0) || fBoxBitmap == nullptr)
+        return;
+    if (!fBoxBitmap->Lock())
+        return;
+
+    const float padding = gPrefs.fCommentPadding;
+    fDrawingView->SetDrawingMode(B_OP_COPY);
+    fDrawingView->SetHighColor(gPrefs.fColors[kColTargetCommentBackground]);
+    fDrawingView->FillRect(fDrawingView->Bounds(), B_SOLID_HIGH);
+
+    fDrawingView->SetDrawingMode(B_OP_ALPHA);
+    fDrawingView->SetHighColor(gPrefs.fColors[kColTargetComment]);
+    font_height height;
+    fDrawingView->GetFontHeight(&height);
+    const float lineHeight = line_height(height);
+
+    const char* text = fLayoutEngine->Text();
+    const int32 length = fLayoutEngine->TextLength();
+    const int32 lines = std::min(fLayoutEngine->CountLines(), MaxBoxLines(lineHeight, padding));
+    for (int32 i = 0; i < lines; i++) {
+        const int32 start = std::clamp(fLayoutEngine->OffsetAt(i), int32(0), length);
+        int32 end = std::clamp(fLayoutEngine->OffsetAt(i + 1), start, length);
+        // The line break that ends a line (CR, LF or both) is not drawn.
+        while (end > start && is_line_end(text[end - 1]))
+            end--;
+        fDrawingView->DrawString(text + start, end - start,
+                                 BPoint(padding, padding + height.ascent + i * lineHeight));
+    }
+    fDrawingView->Sync();
+    fBoxBitmap->Unlock();
+}
+
+status_t TComment::SetProgressMessage(const std::string& message)
+{
+    Clear();
+    fText = message;
+    Resize(fWidth);
+    return B_OK;
+}
+
+void TComment::Clear()
+{
+    fText.clear();
+    DeleteBox();
+}
+
+void TComment::DeleteBox()
+{
+    delete fBoxBitmap; // and with it the drawing view
+    fBoxBitmap = nullptr;
+    fDrawingView = nullptr;
+}

@@ -1,0 +1,122 @@
+// TComment: the comment of an image, drawn as a box of wrapped text over it.
+//
+// A comment is a plain-text file beside the image with the same base name and
+// one of the comment file extensions of gPrefs, each tried as stored and then
+// in upper case. Load finds, reads and decodes it (UTF-8, Shift-JIS, JIS, or
+// guessed per file by detect_charset) and lays it out; Resize lays the text
+// out for a width and renders the box; the viewer draws Image() over the
+// image with alpha blending. The same box also shows the viewer's short
+// notices in place of the comment (SetProgressMessage).
+//
+// Every setting comes from gPrefs when it is needed: enable comment, comment
+// encoding, comment file extensions, font family and size, padding, and the
+// colours kColTargetComment (the text) and kColTargetCommentBackground (the
+// box, whose alpha the box keeps in its pixels).
+//
+// Limits. A caption is short: of a comment file larger than
+// kMaxCommentFileSize only that many bytes are read (a character cut at
+// their end is left out), so that a long text beside an image shows its
+// beginning without holding up stepping. The box is never taller than the
+// screen: the lines that would lie below that are not laid out or rendered.
+//
+// Threads: every operation runs on the thread of the window that shows the
+// comment (the viewer's). The box bitmap's lock is taken around all drawing
+// into it.
+#pragma once
+
+#include <string>
+
+#include <Font.h>
+#include <SupportDefs.h>
+
+class BBitmap;
+class BTextView;
+class BView;
+
+// Of a comment file, at most this many bytes are read: more text than fills
+// a large screen, and few enough to lay out at once.
+inline constexpr off_t kMaxCommentFileSize = 32 * 1024;
+
+// The most bytes of UTF-8 that one byte of a comment file can become: a
+// half-width katakana of Shift-JIS, or of JIS after a shift, is one byte that
+// becomes three.
+inline constexpr int32 kMaxUTF8BytesPerSourceByte = 3;
+
+class TComment
+{
+public:
+    TComment();
+    ~TComment();
+    TComment(const TComment&) = delete;
+    TComment& operator=(const TComment&) = delete;
+
+    // The comment file of the image for one extension: the image path with
+    // its extension replaced by ext, else by ext in upper case (ASCII letters
+    // only). B_OK when an entry of that path exists (links are not followed);
+    // B_ERROR otherwise, with *resultPath holding the upper-case attempt.
+    status_t GetTextFileName(const std::string& imagePath, const std::string& ext,
+                             std::string* resultPath);
+
+    // Empties the comment, then (when comments are enabled) finds the comment
+    // file by the extensions in order, reads it, cuts its trailing CR and LF
+    // bytes, decodes it by the encoding preference and lays it out for the
+    // stored width (a comment never given a width is laid out by its first
+    // Resize). B_ERROR when no comment file exists; B_OK otherwise, also when
+    // comments are disabled or the file is empty or unreadable (the comment
+    // then stays empty).
+    status_t Load(const std::string& imagePath);
+
+    // Decodes sourceLength bytes by the encoding preference into destination,
+    // which has room for destinationCapacity bytes and a terminating NUL, and
+    // terminates the output. Output that does not fit is cut off: a
+    // capacity of kMaxUTF8BytesPerSourceByte x sourceLength always fits. A
+    // text that the converter rejects is copied as it is.
+    void ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
+                       int32 destinationCapacity);
+
+    // Lays the text out for a box of the given width (at least 2 x padding
+    // + 1; lines wrap at width - 2 x padding) and renders the box. The box is
+    // as wide as the widest line and its padding, and one line height (the
+    // font's ascent + descent + leading) per line high.
+    void Resize(float width);
+
+    // Takes the comment font's family and size from gPrefs, applies them and
+    // lays the text out again. Always B_OK.
+    status_t SetFont();
+    // Applies the font to the layout engine and the box's drawing view.
+    // Always B_OK.
+    status_t ApplyFont();
+
+    // Renders the box from the current layout and colours: the box colour
+    // over the whole box, then the text blended onto it line by line.
+    void Draw();
+
+    // Shows the message in the box in place of the comment. Always B_OK.
+    status_t SetProgressMessage(const std::string& message);
+
+    // Empties the text and deletes the box.
+    void Clear();
+
+    // The rendered box (B_RGBA32, bounds (0, 0, box width, box height)), or
+    // null when there is nothing to show. Owned by the comment; valid until
+    // the next Load, Resize, SetFont, SetProgressMessage or Clear.
+    BBitmap* Image() const { return fBoxBitmap; }
+
+    // The comment text in UTF-8 (empty when there is none).
+    const std::string& Text() const { return fText; }
+
+private:
+    void DeleteBox();
+    // Reads the file, or its first kMaxCommentFileSize bytes; false when it
+    // cannot be read.
+    bool ReadFile(const std::string& path, std::string* contents);
+    // The most lines of the current font that the box may hold.
+    int32 MaxBoxLines(float lineHeight, float padding) const;
+
+    float fWidth = 0;
+    std::string fText;
+    BBitmap* fBoxBitmap = nullptr; // with fDrawingView as its child
+    BFont fFont;
+    BTextView* fLayoutEngine = nullptr;
+    BView* fDrawingView = nullptr; // owned by fBoxBitmap
+};
