@@ -98,12 +98,17 @@ public:
             B_OK) {
             return !fTarget.IsValid();
         }
-        {
-            std::unique_lock<std::mutex> lock(fState->lock);
-            if (!fState->passed.wait_for(lock, kWatchdog, [&] { return fState->count > before; })) {
+        // A looper that quits meanwhile drops the barrier with its queue.
+        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+        std::unique_lock<std::mutex> lock(fState->lock);
+        while (fState->count <= before) {
+            if (!fTarget.IsValid())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            }
+            fState->passed.wait_for(lock, std::chrono::milliseconds(10));
         }
+        lock.unlock();
         if (fTarget.LockTargetWithTimeout(kWatchdogMicros) == B_OK) {
             BLooper* looper = nullptr;
             fTarget.Target(&looper);
