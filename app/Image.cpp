@@ -1,0 +1,113 @@
+#include "app/Image.h"
+
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <File.h>
+#include <TranslatorRoster.h>
+#include <View.h>
+
+#include "app/Common.h"
+
+TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const translator_info& info)
+{
+    BFile file;
+    file.SetTo(fileName.c_str(), B_READ_ONLY);
+    BBitmapStream stream;
+    fStatus = roster->Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
+    if (fStatus != B_OK)
+        return;
+    BBitmap* bitmap = nullptr;
+    fStatus = stream.DetachBitmap(&bitmap);
+    if (fStatus != B_OK || bitmap == nullptr) {
+        if (fStatus == B_OK)
+            fStatus = B_ERROR;
+        return;
+    }
+    fOrgImage = bitmap;
+    fFileName = fileName;
+    fKind = info.name;
+}
+
+TImage::~TImage()
+{
+    delete fImage; // deletes fImageView with it
+    delete fOrgImage;
+}
+
+void TImage::Resize(float width, float height)
+{
+    // The size last applied, as computed: the bitmap's own bounds are whole
+    // pixels and would never equal a fractional size again.
+    const float currentWidth = fImage != nullptr ? fDisplayWidth : -1;
+    const float currentHeight = fImage != nullptr ? fDisplayHeight : -1;
+    const float w = fOrgImage->Bounds().Width();
+    const float h = fOrgImage->Bounds().Height();
+    const float sx = width / w;
+    const float sy = height / h;
+
+    float newWidth = 0;
+    float newHeight = 0;
+    switch (gPrefs.fDisplayOption) {
+    case kDispOptDontFit:
+    case kDispOptFitWindowToImage:
+        newWidth = w;
+        newHeight = h;
+        break;
+    case kDispOptFitImageToWindow:
+        newWidth = width;
+        newHeight = height;
+        break;
+    case kDispOptScaleImageToWindow: {
+        const float s = sx <= sy ? sx : sy;
+        newWidth = w * s;
+        newHeight = h * s;
+        break;
+    }
+    case kDispOptScaleImageToWidth: {
+        float s = sx;
+        if (h * s > height)
+            s = (width - kScrollBarThickness) / w;
+        newWidth = w * s;
+        newHeight = h * s;
+        break;
+    }
+    case kDispOptScaleImageToHeight: {
+        float s = sy;
+        if (w * s > width)
+            s = (height - kScrollBarThickness) / h;
+        newWidth = w * s;
+        newHeight = h * s;
+        break;
+    }
+    default:
+        break;
+    }
+
+    if (newWidth == currentWidth && newHeight == currentHeight)
+        return;
+    ResizeImageParts(newWidth, newHeight);
+    Draw();
+}
+
+void TImage::ResizeImageParts(float width, float height)
+{
+    delete fImage;
+    fImage = nullptr;
+    fImageView = nullptr;
+    fDisplayWidth = width;
+    fDisplayHeight = height;
+    BRect bounds(0, 0, width, height);
+    fImage = new BBitmap(bounds, B_RGBA32, true, false);
+    fImageView = new BView(bounds, "ImageView", 0, 0);
+    fImage->AddChild(fImageView);
+}
+
+void TImage::Draw()
+{
+    if (fImage == nullptr || fOrgImage == nullptr || !fImage->IsValid())
+        return;
+    fImage->Lock();
+    fImageView->DrawBitmap(fOrgImage, fImageView->Bounds());
+    fImageView->Sync();
+    fImage->Unlock();
+}

@@ -1,0 +1,202 @@
+// TMorvalenView: the viewer, the view that fills the main window below the
+// menu bar.
+//
+// It lists the opened folder (its TImageList part), shows one image at a time
+// scaled by the display option, keeps the image just left and the next one in
+// the direction of travel in two cache slots, pre-loads that next one on a
+// loader thread, and draws the image, the background bands and the comment
+// box through an off-screen buffer. It is driven by the View menu's
+// messages, by keys, the mouse wheel and the scroll bars, by dropped or opened
+// file references and by the preference notices.
+//
+// The operations are split by concern over the files of the unit:
+// MorvalenView.cpp (construction, message table, destruction),
+// MorvalenViewNavigation.cpp (opening and the moves), MorvalenViewLoading.cpp
+// (cache slots and loaders), MorvalenViewLayout.cpp (display options, bars,
+// window size, full screen), MorvalenViewDrawing.cpp (display, painting,
+// preference reactions) and MorvalenViewInput.cpp (keys, wheel, scrolling).
+//
+// Threads: everything runs on the main window's thread with the window
+// locked. Loaders share nothing with the viewer; they report by message.
+// Loaders still running when the viewer leaves its window are waited for, and
+// the images they already sent are deleted, so no result reaches a viewer
+// that is gone.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <Rect.h>
+#include <SupportDefs.h>
+#include <TranslationDefs.h>
+
+#include "app/VPMorvalenView.h"
+#include "toolkit/GUIBase.h"
+
+class BBitmap;
+class BMessage;
+class BMessageRunner;
+class BScrollBar;
+class BTranslatorRoster;
+class TImage;
+struct entry_ref;
+
+// The View menu's commands and the viewer's own messages.
+inline constexpr uint32 kMsgDisplayFirstImage = 'dfri';
+inline constexpr uint32 kMsgDisplayPrevImage = 'dpri';
+inline constexpr uint32 kMsgDisplayNextImage = 'dnxi';
+inline constexpr uint32 kMsgDisplayLastImage = 'dlsi';
+inline constexpr uint32 kMsgFullScreen = 'flsc';
+inline constexpr uint32 kMsgDisplayOption = 'dspo';
+inline constexpr uint32 kMsgEnableComment = 'encm';
+inline constexpr uint32 kMsgLaunchLoadThread = 'lltr'; // int32 "Delta"
+inline constexpr char kFieldDelta[] = "Delta";
+// To the main window: the recent-files list adds or removes "refs".
+inline constexpr uint32 kMsgAddHistory = '_ahr';
+inline constexpr uint32 kMsgRemoveHistory = '_rhr';
+
+// Layout constants: the status bar's rows, a scroll bar's thickness as the
+// geometry counts it (a bar's frame is one less), and the deferred start.
+inline constexpr float kStatusBarHeight = 14;
+inline constexpr float kBarThickness = 14;
+inline constexpr float kHScrollBarExtra = 13;
+inline constexpr bigtime_t kDeferredLaunchDelay = 100000;
+
+class TMorvalenView : public TBasicView, public TImageList
+{
+public:
+    explicit TMorvalenView(BRect frame);
+    ~TMorvalenView() override;
+
+    void MessageReceived(BMessage* message) override;
+    void AttachedToWindow() override;
+    void AllAttached() override;
+    void DetachedFromWindow() override;
+    void Draw(BRect updateRect) override;
+    void KeyDown(const char* bytes, int32 numBytes) override;
+    void FrameResized(float width, float height) override;
+    void ScrollTo(BPoint where) override;
+    void LanguageChanged() override;
+
+    // The image on display, or null; owned by the viewer.
+    TImage* CurrentImage() const { return fCurrentImage; }
+    bool IsFullScreen() const { return fFullScreen; }
+
+    // --- Navigation ---
+    void RefsReceived(BMessage* message);
+    void SetFolder(const entry_ref& ref);
+    status_t SetCurrentImage(uint32 index, const translator_info* info);
+    void SetFirstImage();
+    void SetLastImage();
+    void SetNextImage();
+    void SetPrevImage();
+    bool ShouldSkip();
+    void SetWinTitle(const std::string& path);
+    void SendAddHistoryRqtd(const entry_ref& ref);
+    void SendRemoveHistoryRqtd(const entry_ref& ref);
+    void MItemDisplayFirstImageClicked() { SetFirstImage(); }
+    void MItemDisplayPrevImageClicked() { SetPrevImage(); }
+    void MItemDisplayNextImageClicked() { SetNextImage(); }
+    void MItemDisplayLastImageClicked() { SetLastImage(); }
+
+    // --- Loading and cache ---
+    status_t LaunchLoadThread(int32 delta);
+    void LaunchLoadThreadRqtd(BMessage* message);
+    void ImageLoaded(BMessage* message);
+    bool IsCacheHit(uint32 index, int32* slot);
+    void SuspendLoadThreads();
+    void ResumeLoadThreads();
+    void PrefEnablePreloadChanged();
+
+    // --- Layout ---
+    void ResizeWindow(TImage* image);
+    void ShowScrollBars(BRect image, BRect area);
+    void ShowScrollBarV();
+    void ShowScrollBarH();
+    void HideScrollBars();
+    void SetScrollBarRange(TImage* image);
+    void ResetScrollBarPosition();
+    void ResizeOffscreen();
+    void SetFullScreen(bool on);
+    void PrefDisplayOptionChanged();
+    void MItemDisplayOptionClicked(BMessage* message);
+    void MItemFullScreenClicked() { SetFullScreen(!fFullScreen); }
+    float BarsWidth(bool withScrollBar = true) const;
+    float BarsHeight(bool withScrollBar = true) const;
+    BPoint CommentPoint(BRect commentBounds) const;
+    float ScrollBarHBigStep(TImage* image) const;
+    float ScrollBarVBigStep(TImage* image) const;
+
+    // --- Drawing ---
+    void DisplayCurrentImage();
+    void DrawProgressString();
+    void Clear();
+    void MItemEnableCommentClicked();
+    void PrefCommentEncodingChanged();
+    void PrefCommentFileExtsChanged();
+    void PrefEnableCommentChanged();
+    void PrefCommentPaddingChanged();
+    void PrefCommentMarginChanged();
+    void PrefCommentAlignChanged();
+    void PrefCommentFontSizeChanged();
+    void PrefCommentFontFamilyChanged();
+    void PrefColChanged();
+
+    // --- Input ---
+    void ScrollUp();
+    void ScrollDown();
+    void ScrollLeft();
+    void ScrollRight();
+    void DealScrollTime(bool* fresh);
+    bool IsScrollBarMin(BScrollBar* bar) const;
+    bool IsScrollBarMax(BScrollBar* bar) const;
+    void MouseWheelChanged(BMessage* message);
+
+    // For tests and the main window: the parts the user sees.
+    TImage* CacheSlot(int32 slot) const { return fCache[slot]; }
+    int32 CountLoadThreads() const { return static_cast<int32>(fLoadThreads.size()); }
+    thread_id WaitingThread() const { return fWaitingThread; }
+    bool IsScrolled() const { return fScrolled; }
+    TScrollBar* ScrollBarH() const { return fScrollBarH; }
+    TScrollBar* ScrollBarV() const { return fScrollBarV; }
+    TStatusView* StatusView() const { return fStatusView; }
+
+private:
+    // The slot rules: taking the image of a slot, and putting the image that
+    // arrived for the user's wait into slot s.
+    void TakeCacheSlot(int32 slot);
+    // Makes the image current, the old current moving into slot s (whose
+    // previous image is deleted).
+    void PushCurrentInto(int32 slot, TImage* image);
+    void ResetScrollState();
+    void EmptyCache();
+    // Waits for and deletes every loader, then deletes the images their
+    // reports carry that are still queued for this viewer.
+    void ForgetLoadThreads();
+    TLoadThread* FindLoadThread(thread_id thread) const;
+    // The image area's extents (aw, ah).
+    float AreaWidth() const;
+    float AreaHeight() const;
+    // The viewer's top inside the window (T).
+    float ViewTop() const;
+    float CommentMargin() const;
+
+    bool fFullScreen = false;
+    bool fScrolled = false;
+    bigtime_t fLastScrollTime = 0;
+    bigtime_t fAverageScrollInterval = 0;
+    bigtime_t fLastDisplayTime = 0;
+    std::vector<TLoadThread*> fLoadThreads; // owned, in start order
+    thread_id fWaitingThread = 0;
+    BBitmap* fOffscreenBitmap = nullptr;
+    BMessageRunner* fLaunchRunner = nullptr;
+    BRect fNormalFrame{0, 0, -1, -1};
+    BView* fOffscreenView = nullptr; // owned by fOffscreenBitmap
+    BView* fCornerView = nullptr;
+    BTranslatorRoster* fRoster = nullptr;
+    TImage* fCurrentImage = nullptr;
+    TImage* fCache[2] = {nullptr, nullptr}; // predecessor, successor
+    TScrollBar* fScrollBarH = nullptr;
+    TScrollBar* fScrollBarV = nullptr;
+    TStatusView* fStatusView = nullptr;
+};

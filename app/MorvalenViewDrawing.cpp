@@ -1,0 +1,186 @@
+// TMorvalenView: showing a newly current image, painting, the progress
+// message, clearing, and the reactions to the comment and colour preferences
+// and to a change of language.
+#include "app/MorvalenView.h"
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <Locale.h>
+#include <Window.h>
+
+#include "app/Common.h"
+#include "app/Image.h"
+
+void TMorvalenView::DisplayCurrentImage()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    const float w = Bounds().Width();
+    const float h = Bounds().Height();
+    HideScrollBars();
+    fCurrentImage->Resize(w, h - kStatusBarHeight);
+    ResizeWindow(fCurrentImage);
+    TComment* comment = fCurrentImage->Comment();
+    comment->Load(fCurrentImage->FileName());
+    comment->Resize(Bounds().Width() - 2 * CommentMargin());
+    comment->SetFont();
+    FrameResized(Bounds().Width(), Bounds().Height());
+    SetWinTitle(fIndex < fNames.size() ? fNames[fIndex] : fCurrentImage->FileName());
+    fStatusView->SetImageInfo(fIndex, static_cast<uint32>(fNames.size()), fCurrentImage);
+    Invalidate();
+    if (Window() != nullptr)
+        Window()->UpdateIfNeeded();
+}
+
+void TMorvalenView::Draw(BRect)
+{
+    if (fOffscreenBitmap == nullptr)
+        return;
+    fOffscreenBitmap->Lock();
+    BBitmap* commentBitmap = fCurrentImage != nullptr ? fCurrentImage->Comment()->Image() : nullptr;
+    BView* target = commentBitmap != nullptr ? fOffscreenView : this;
+
+    const float aw = AreaWidth();
+    const float ah = AreaHeight();
+    float dx = aw + 1;
+    float dy = ah + 1;
+    BBitmap* display = fCurrentImage != nullptr ? fCurrentImage->Image() : nullptr;
+    if (display != nullptr) {
+        dx = aw - display->Bounds().Width();
+        dy = ah - display->Bounds().Height();
+    }
+
+    target->SetDrawingMode(B_OP_COPY);
+    target->SetHighColor(gPrefs.fColors[kColTargetBackground]);
+    if (dx > 0) {
+        const float m = dx * 0.5f;
+        target->FillRect(BRect(0, 0, m - 1, ah));
+        target->FillRect(BRect(aw - m + 1, 0, aw, ah));
+    }
+    if (dy > 0) {
+        const float m = dy * 0.5f;
+        target->FillRect(BRect(0, 0, aw, m - 1));
+        target->FillRect(BRect(0, ah - m + 1, aw, ah));
+    }
+
+    if (display != nullptr) {
+        const float h = fScrollBarH->Value();
+        const float v = fScrollBarV->Value();
+        const float x = dx >= 0 ? dx * 0.5f : 0;
+        const float y = dy >= 0 ? dy * 0.5f : 0;
+        target->DrawBitmap(display, BRect(h, v, h + aw, v + ah), BRect(x, y, x + aw, y + ah));
+        if (target == fOffscreenView) {
+            fOffscreenView->SetDrawingMode(B_OP_ALPHA);
+            fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
+            fOffscreenView->Sync();
+            SetDrawingMode(B_OP_COPY);
+            DrawBitmap(fOffscreenBitmap, BPoint(0, 0));
+        }
+    }
+    fOffscreenBitmap->Unlock();
+}
+
+void TMorvalenView::DrawProgressString()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    TComment* comment = fCurrentImage->Comment();
+    BRect old;
+    bool hadBox = false;
+    if (comment->Image() != nullptr) {
+        old = comment->Image()->Bounds();
+        old.OffsetTo(CommentPoint(old));
+        hadBox = true;
+    }
+    comment->SetProgressMessage(be_locale->GetString("Just a moment..."));
+    BRect area = old;
+    if (comment->Image() != nullptr) {
+        BRect box = comment->Image()->Bounds();
+        box.OffsetTo(CommentPoint(box));
+        area = hadBox ? (old | box) : box;
+    }
+    if (area.IsValid())
+        Invalidate(area);
+    if (Window() != nullptr)
+        Window()->UpdateIfNeeded();
+}
+
+void TMorvalenView::Clear()
+{
+    delete fCurrentImage;
+    fCurrentImage = nullptr;
+    SetWinTitle("");
+    fStatusView->Clear();
+    Invalidate();
+}
+
+void TMorvalenView::MItemEnableCommentClicked()
+{
+    gPrefs.fEnableComment = !gPrefs.fEnableComment;
+    gPrefs.SaveToFile();
+    be_app_messenger.SendMessage(kMsgPrefEnableCommentChanged);
+}
+
+void TMorvalenView::PrefEnableCommentChanged()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    fCurrentImage->Comment()->Load(fCurrentImage->FileName());
+    Invalidate();
+}
+
+void TMorvalenView::PrefCommentEncodingChanged()
+{
+    PrefEnableCommentChanged();
+}
+
+void TMorvalenView::PrefCommentFileExtsChanged()
+{
+    PrefEnableCommentChanged();
+}
+
+void TMorvalenView::PrefCommentPaddingChanged()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    fCurrentImage->Comment()->Resize(AreaWidth() - 2 * CommentMargin());
+    Invalidate();
+}
+
+void TMorvalenView::PrefCommentMarginChanged()
+{
+    Invalidate();
+}
+
+void TMorvalenView::PrefCommentAlignChanged()
+{
+    Invalidate();
+}
+
+void TMorvalenView::PrefCommentFontSizeChanged()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    fCurrentImage->Comment()->SetFont();
+    Invalidate();
+}
+
+void TMorvalenView::PrefCommentFontFamilyChanged()
+{
+    PrefCommentFontSizeChanged();
+}
+
+void TMorvalenView::PrefColChanged()
+{
+    if (fCurrentImage != nullptr) {
+        fCurrentImage->Draw();
+        if (fCurrentImage->Comment()->Image() != nullptr)
+            fCurrentImage->Comment()->Draw();
+    }
+    Invalidate();
+}
+
+void TMorvalenView::LanguageChanged()
+{
+    SetWinTitle(fCurrentImage != nullptr ? fCurrentImage->FileName() : std::string());
+}

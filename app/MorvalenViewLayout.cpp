@@ -1,0 +1,297 @@
+// TMorvalenView: display options, the scroll bars, the window's size for
+// "Fit Window to Image", full screen, the comment's place and the off-screen
+// buffer.
+#include "app/MorvalenView.h"
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <Message.h>
+#include <Screen.h>
+#include <Window.h>
+
+#include "app/Common.h"
+#include "app/Image.h"
+
+float TMorvalenView::BarsWidth(bool withScrollBar) const
+{
+    return withScrollBar && !fScrollBarV->IsHidden() ? kBarThickness : 0;
+}
+
+float TMorvalenView::BarsHeight(bool withScrollBar) const
+{
+    float height = kStatusBarHeight;
+    if (withScrollBar && !fScrollBarH->IsHidden())
+        height += kHScrollBarExtra;
+    return height;
+}
+
+float TMorvalenView::AreaWidth() const
+{
+    return Bounds().Width() - BarsWidth();
+}
+
+float TMorvalenView::AreaHeight() const
+{
+    return Bounds().Height() - BarsHeight();
+}
+
+float TMorvalenView::ViewTop() const
+{
+    return Frame().top;
+}
+
+float TMorvalenView::CommentMargin() const
+{
+    return gPrefs.fCommentMargin;
+}
+
+void TMorvalenView::ShowScrollBarH()
+{
+    fScrollBarH->ResizeTo(Bounds().Width() + 1 - BarsWidth(), 13);
+    fScrollBarH->Show();
+}
+
+void TMorvalenView::ShowScrollBarV()
+{
+    float height = Bounds().Height() + 1 - kStatusBarHeight;
+    if (!fScrollBarH->IsHidden())
+        height -= kHScrollBarExtra;
+    fScrollBarV->ResizeTo(13, height);
+    fScrollBarV->Show();
+}
+
+void TMorvalenView::ShowScrollBars(BRect image, BRect area)
+{
+    const float valueH = fScrollBarH->Value();
+    const float valueV = fScrollBarV->Value();
+    if (!fCornerView->IsHidden())
+        fCornerView->Hide();
+    for (TScrollBar* bar : {fScrollBarH, fScrollBarV}) {
+        if (!bar->IsHidden()) {
+            bar->SetValue(0);
+            bar->Hide();
+        }
+    }
+    const float dw = image.Width();
+    const float dh = image.Height();
+    const float top = ViewTop();
+    for (int round = 0; round < 2; round++) {
+        if (area.Width() < dw + BarsWidth())
+            ShowScrollBarH();
+        if (dh + top + BarsHeight() > area.Height())
+            ShowScrollBarV();
+    }
+    if (!fScrollBarH->IsHidden() && !fScrollBarV->IsHidden())
+        fCornerView->Show();
+    if (!fScrollBarH->IsHidden())
+        fScrollBarH->SetValue(valueH);
+    if (!fScrollBarV->IsHidden())
+        fScrollBarV->SetValue(valueV);
+}
+
+void TMorvalenView::HideScrollBars()
+{
+    if (!fCornerView->IsHidden())
+        fCornerView->Hide();
+    for (TScrollBar* bar : {fScrollBarH, fScrollBarV}) {
+        if (!bar->IsHidden()) {
+            bar->SetValue(0);
+            bar->Hide();
+        }
+    }
+}
+
+float TMorvalenView::ScrollBarHBigStep(TImage* image) const
+{
+    if (image == nullptr || image->Image() == nullptr)
+        return 0;
+    return static_cast<float>(
+        static_cast<int64>(image->Image()->Bounds().Width() * fScrollBarH->Proportion() * 0.5));
+}
+
+float TMorvalenView::ScrollBarVBigStep(TImage* image) const
+{
+    if (image == nullptr || image->Image() == nullptr)
+        return 0;
+    return static_cast<float>(
+        static_cast<int64>(image->Image()->Bounds().Height() * fScrollBarV->Proportion() * 0.5));
+}
+
+void TMorvalenView::SetScrollBarRange(TImage* image)
+{
+    switch (gPrefs.fDisplayOption) {
+    case kDispOptDontFit:
+    case kDispOptFitWindowToImage:
+    case kDispOptScaleImageToWidth:
+    case kDispOptScaleImageToHeight:
+        break;
+    default:
+        return;
+    }
+    const float dw = image->Image()->Bounds().Width();
+    const float dh = image->Image()->Bounds().Height();
+    const float aw = AreaWidth();
+    const float ah = AreaHeight();
+    fScrollBarH->SetRange(0, dw - aw);
+    fScrollBarH->SetProportion(aw / dw);
+    fScrollBarH->SetSteps(10, ScrollBarHBigStep(image));
+    fScrollBarV->SetRange(0, dh - ah);
+    fScrollBarV->SetProportion(ah / dh);
+    fScrollBarV->SetSteps(10, ScrollBarVBigStep(image));
+}
+
+void TMorvalenView::ResetScrollBarPosition()
+{
+    fScrollBarH->SetValue(0);
+    fScrollBarV->SetValue(0);
+}
+
+void TMorvalenView::FrameResized(float width, float height)
+{
+    if (fCurrentImage == nullptr)
+        return;
+    fCurrentImage->Resize(width, height - kStatusBarHeight);
+    switch (gPrefs.fDisplayOption) {
+    case kDispOptDontFit:
+    case kDispOptFitWindowToImage:
+        ShowScrollBars(fCurrentImage->Image()->Bounds(), BRect(0, 0, width, height + ViewTop()));
+        SetScrollBarRange(fCurrentImage);
+        break;
+    case kDispOptFitImageToWindow:
+    case kDispOptScaleImageToWindow:
+        fStatusView->SetScale(fCurrentImage);
+        break;
+    case kDispOptScaleImageToWidth:
+    case kDispOptScaleImageToHeight:
+        ShowScrollBars(fCurrentImage->Image()->Bounds(), BRect(0, 0, width, height + ViewTop()));
+        SetScrollBarRange(fCurrentImage);
+        fStatusView->SetScale(fCurrentImage);
+        break;
+    default:
+        break;
+    }
+    fCurrentImage->Comment()->Resize(width - BarsWidth() - 2 * CommentMargin());
+    ResizeOffscreen();
+    Invalidate();
+}
+
+void TMorvalenView::ResizeWindow(TImage* image)
+{
+    if (Window() == nullptr || image == nullptr)
+        return;
+    const BRect bounds = Bounds();
+    switch (gPrefs.fDisplayOption) {
+    case kDispOptDontFit:
+    case kDispOptScaleImageToWidth:
+    case kDispOptScaleImageToHeight:
+        FrameResized(bounds.Width(), bounds.Height());
+        return;
+    case kDispOptFitWindowToImage:
+        break;
+    default:
+        return;
+    }
+    if (fFullScreen) {
+        ShowScrollBars(image->Image()->Bounds(), Window()->Bounds());
+        FrameResized(Bounds().Width(), Bounds().Height());
+        return;
+    }
+    BRect screen = BScreen(Window()).Frame();
+    screen.right -= 10;
+    screen.bottom -= 30;
+    ShowScrollBars(image->Image()->Bounds(), screen);
+    const BRect original = image->OrgImage()->Bounds();
+    float width = original.Width() + BarsWidth();
+    if (width > screen.Width())
+        width = screen.Width();
+    float height = original.Height() + ViewTop() + BarsHeight();
+    if (height > screen.Height())
+        height = screen.Height();
+    Window()->ResizeTo(width, height);
+    BRect frame = Window()->Frame();
+    if (frame.right > screen.right + 5) {
+        Window()->MoveTo(screen.right + 5 - frame.Width(), frame.top);
+        frame = Window()->Frame();
+    }
+    if (frame.bottom > screen.bottom + 25)
+        Window()->MoveTo(frame.left, screen.bottom + 25 - frame.Height());
+    FrameResized(Bounds().Width(), Bounds().Height());
+}
+
+void TMorvalenView::SetFullScreen(bool on)
+{
+    if (Window() == nullptr)
+        return;
+    fFullScreen = on;
+    const BRect screen = BScreen(Window()).Frame();
+    const float top = ViewTop();
+    if (on) {
+        fNormalFrame = Window()->Frame();
+        Window()->MoveTo(0, -top);
+        Window()->ResizeTo(screen.right, top + screen.bottom + kStatusBarHeight);
+        return;
+    }
+    Window()->MoveTo(fNormalFrame.LeftTop());
+    if (gPrefs.fDisplayOption == kDispOptFitWindowToImage && fCurrentImage != nullptr)
+        ResizeWindow(fCurrentImage);
+    else
+        Window()->ResizeTo(fNormalFrame.Width(), fNormalFrame.Height());
+}
+
+BPoint TMorvalenView::CommentPoint(BRect commentBounds) const
+{
+    const float margin = CommentMargin();
+    float y = margin;
+    if (gPrefs.fCommentAlign != kCmtAlignTop)
+        y = AreaHeight() - margin - commentBounds.Height();
+    return BPoint(margin, y);
+}
+
+void TMorvalenView::ResizeOffscreen()
+{
+    delete fOffscreenBitmap; // with fOffscreenView
+    fOffscreenBitmap = nullptr;
+    fOffscreenView = nullptr;
+    BRect area(0, 0, AreaWidth(), AreaHeight());
+    fOffscreenBitmap = new BBitmap(area, B_RGBA32, true, false);
+    fOffscreenView = new BView(area, "OSImageView", 0, 0);
+    fOffscreenBitmap->AddChild(fOffscreenView);
+}
+
+void TMorvalenView::MItemDisplayOptionClicked(BMessage* message)
+{
+    if (set_display_option(message) != B_OK)
+        return;
+    gPrefs.SaveToFile();
+    be_app_messenger.SendMessage(kMsgPrefDisplayOptionChanged);
+}
+
+void TMorvalenView::PrefDisplayOptionChanged()
+{
+    if (fCurrentImage == nullptr)
+        return;
+    const float w = Bounds().Width();
+    const float h = Bounds().Height();
+    switch (gPrefs.fDisplayOption) {
+    case kDispOptDontFit:
+    case kDispOptScaleImageToWidth:
+    case kDispOptScaleImageToHeight:
+        fCurrentImage->Resize(w, h - kStatusBarHeight);
+        ShowScrollBars(fCurrentImage->Image()->Bounds(), Window()->Bounds());
+        SetScrollBarRange(fCurrentImage);
+        break;
+    case kDispOptFitWindowToImage:
+        ResizeWindow(fCurrentImage);
+        break;
+    case kDispOptFitImageToWindow:
+    case kDispOptScaleImageToWindow:
+        HideScrollBars();
+        fCurrentImage->Resize(w, h - kStatusBarHeight);
+        break;
+    default:
+        break;
+    }
+    ResetScrollBarPosition();
+    fStatusView->SetScale(fCurrentImage);
+    Invalidate();
+}

@@ -1,0 +1,206 @@
+// TMorvalenView: the two cache slots, the loader threads and their results.
+#include "app/MorvalenView.h"
+
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <MessageRunner.h>
+#include <Messenger.h>
+
+#include <algorithm>
+
+#include "app/Common.h"
+#include "app/Image.h"
+
+namespace
+{
+
+// The keys that step or scroll: while one is held, no loader is started.
+constexpr uint8 kSteppingKeys[] = {0x1e, 0x21, 0x36, 0x57, 0x5e, 0x61, 0x62, 0x63};
+
+bool is_stepping_key_held()
+{
+    key_info info = {};
+    if (get_key_info(&info) != B_OK)
+        return false;
+    for (uint8 key : kSteppingKeys) {
+        if ((info.key_states[key >> 3] & (1 << (7 - (key & 7)))) != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TMorvalenView::ResetScrollState()
+{
+    fScrolled = false;
+    fLastScrollTime = 0;
+    fAverageScrollInterval = 0;
+}
+
+void TMorvalenView::PushCurrentInto(int32 slot, TImage* image)
+{
+    delete fCache[slot];
+    fCache[slot] = fCurrentImage;
+    fCurrentImage = image;
+}
+
+void TMorvalenView::TakeCacheSlot(int32 slot)
+{
+    TImage* image = fCache[slot];
+    fCache[slot] = nullptr;
+    PushCurrentInto(1 - slot, image);
+    fIndex = fCurrentImage->Index();
+    ResetScrollState();
+    DisplayCurrentImage();
+}
+
+void TMorvalenView::EmptyCache()
+{
+    delete fCache[0];
+    delete fCache[1];
+    fCache[0] = nullptr;
+    fCache[1] = nullptr;
+}
+
+bool TMorvalenView::IsCacheHit(uint32 index, int32* slot)
+{
+    if (index >= fNames.size())
+        return false;
+    for (int32 s = 0; s < 2; s++) {
+        if (fCache[s] != nullptr && fCache[s]->FileName() == fNames[index]) {
+            *slot = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+TLoadThread* TMorvalenView::FindLoadThread(thread_id thread) const
+{
+    for (TLoadThread* loader : fLoadThreads) {
+        if (loader->ThreadID() == thread)
+            return loader;
+    }
+    return nullptr;
+}
+
+status_t TMorvalenView::LaunchLoadThread(int32 delta)
+{
+    if (!gPrefs.fEnablePreload)
+        return B_ERROR;
+    if (fIndex + static_cast<uint32>(delta) >= fNames.size())
+        return B_ERROR;
+    if (is_stepping_key_held()) {
+        if (fLaunchRunner == nullptr) {
+            BMessage message(kMsgLaunchLoadThread);
+            message.AddInt32(kFieldDelta, delta);
+            fLaunchRunner = new BMessageRunner(BMessenger(this), &message, kDeferredLaunchDelay, 1);
+        }
+        return B_ERROR;
+    }
+    // With no current image no slot or loader holds the wanted neighbour.
+    const std::string current =
+        fCurrentImage != nullptr ? fCurrentImage->FileName() : std::string();
+    TLoadThread* loader = nullptr;
+    if (delta > 0) {
+        if (!current.empty()) {
+            if (fCache[1] != nullptr && fCache[1]->PrevImageFileName() == current)
+                return B_ERROR;
+            for (TLoadThread* running : fLoadThreads) {
+                if (running->PrevImageFileName() == current)
+                    return B_ERROR;
+            }
+        }
+        loader = new TLoadThread(fNames, fIndex + 1, +1, fNames[fIndex], std::string(), this);
+    } else {
+        if (!current.empty()) {
+            if (fCache[0] != nullptr && fCache[0]->NextImageFileName() == current)
+                return B_ERROR;
+            for (TLoadThread* running : fLoadThreads) {
+                if (running->NextImageFileName() == current)
+                    return B_ERROR;
+            }
+        }
+        loader = new TLoadThread(fNames, fIndex - 1, -1, std::string(), fNames[fIndex], this);
+    }
+    fLoadThreads.push_back(loader);
+    ResumeLoadThreads();
+    return B_OK;
+}
+
+void TMorvalenView::LaunchLoadThreadRqtd(BMessage* message)
+{
+    int32 delta = 0;
+    if (message->FindInt32(kFieldDelta, &delta) != B_OK)
+        return;
+    delete fLaunchRunner;
+    fLaunchRunner = nullptr;
+    LaunchLoadThread(delta);
+}
+
+void TMorvalenView::ImageLoaded(BMessage* message)
+{
+    int32 thread = 0;
+    if (message->FindInt32(kFieldThread, &thread) != B_OK)
+        return;
+    if (TLoadThread* loader = FindLoadThread(thread)) {
+        fLoadThreads.erase(std::find(fLoadThreads.begin(), fLoadThreads.end(), loader));
+        delete loader;
+    }
+    void* pointer = nullptr;
+    TImage* image = nullptr;
+    if (message->FindPointer(kFieldImage, &pointer) == B_OK)
+        image = static_cast<TImage*>(pointer);
+
+    const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
+    if (thread != 0 && thread == fWaitingThread) {
+        if (image == nullptr) {
+            Clear();
+        } else {
+            const int32 slot = image->NextImageFileName() == current ? 1 : 0;
+            PushCurrentInto(slot, image);
+            fIndex = fCurrentImage->Index();
+            ResetScrollState();
+            DisplayCurrentImage();
+            LaunchLoadThread(slot == 1 ? -1 : +1);
+        }
+        fWaitingThread = 0;
+    } else if (image != nullptr) {
+        if (!current.empty() && image->PrevImageFileName() == current) {
+            delete fCache[1];
+            fCache[1] = image;
+        } else if (!current.empty() && image->NextImageFileName() == current) {
+            delete fCache[0];
+            fCache[0] = image;
+        } else {
+            delete image;
+        }
+    }
+    if (!gPrefs.fEnablePreload)
+        EmptyCache();
+}
+
+void TMorvalenView::SuspendLoadThreads()
+{
+    if (!fLoadThreads.empty())
+        fLoadThreads.back()->SetPriority(kSuspendedLoaderPriority);
+}
+
+void TMorvalenView::ResumeLoadThreads()
+{
+    for (TLoadThread* loader : fLoadThreads)
+        loader->Resume();
+}
+
+void TMorvalenView::PrefEnablePreloadChanged()
+{
+    if (!gPrefs.fEnablePreload) {
+        EmptyCache();
+        return;
+    }
+    if (fLoadThreads.empty()) {
+        if (LaunchLoadThread(+1) != B_OK)
+            LaunchLoadThread(-1);
+    }
+}

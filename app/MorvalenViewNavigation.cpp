@@ -1,0 +1,311 @@
+// TMorvalenView: opening a file or folder, the four moves, the synchronous
+// load, stale input, the window title and the requests to the recent-files
+// list.
+#include "app/MorvalenView.h"
+
+#include <Alert.h>
+#include <AppDefs.h>
+#include <Directory.h>
+#include <Entry.h>
+#include <EntryRef.h>
+#include <InterfaceDefs.h>
+#include <Locale.h>
+#include <Message.h>
+#include <MessageQueue.h>
+#include <OS.h>
+#include <Path.h>
+#include <String.h>
+#include <Window.h>
+
+#include <algorithm>
+
+#include "app/Common.h"
+#include "app/Image.h"
+#include "toolkit/MiscUtils.h"
+#include "toolkit/StringUtils.h"
+
+namespace
+{
+
+// The accelerator format of the alert's buttons.
+// FIXME: the maker's shared accelerator format ("AccKeyFormat2") has no store
+// in the program yet; until it has, the buttons carry their plain labels.
+std::string accelerator_format()
+{
+    return std::string();
+}
+
+std::string replace_all(std::string text, const std::string& pattern,
+                        const std::string& replacement)
+{
+    for (size_t at = text.find(pattern); at != std::string::npos;
+         at = text.find(pattern, at + replacement.size()))
+        text.replace(at, pattern.size(), replacement);
+    return text;
+}
+
+} // namespace
+
+void TMorvalenView::RefsReceived(BMessage* message)
+{
+    entry_ref ref;
+    if (message->FindRef("refs", &ref) != B_OK)
+        return;
+    if (!message->IsSourceRemote() && (modifiers() & B_CONTROL_KEY) != 0) {
+        const std::string format = accelerator_format();
+        std::string title = replace_all(be_locale->GetString("* %AppName% *"), "%AppName%",
+                                        be_locale->GetString(gAppNameE));
+        std::string text = replace_all(be_locale->GetString("@Ask_Del_One_MRUF %FileName%@"),
+                                       "%FileName%", ref.name);
+        std::string no = merge_accelerator_key(format, "N", be_locale->GetString("No"));
+        std::string yes = merge_accelerator_key(format, "Y", be_locale->GetString("Yes"));
+        if (show_alert(title.c_str(), text.c_str(), no.c_str(), yes.c_str(), nullptr, -1,
+                       B_INFO_ALERT) == 1)
+            SendRemoveHistoryRqtd(ref);
+        return;
+    }
+    SetFolder(ref);
+    SendAddHistoryRqtd(ref);
+}
+
+void TMorvalenView::SetFolder(const entry_ref& ref)
+{
+    BEntry entry(&ref, false);
+    fNames.clear();
+    BDirectory folder;
+    if (entry.IsDirectory())
+        folder.SetTo(&entry);
+    else
+        entry.GetParent(&folder);
+
+    folder.Rewind();
+    BEntry child;
+    while (folder.GetNextEntry(&child, false) == B_OK) {
+        BPath path;
+        if (child.GetPath(&path) == B_OK)
+            fNames.push_back(path.Path());
+    }
+    std::sort(fNames.begin(), fNames.end());
+
+    BPath ownPath;
+    entry.GetPath(&ownPath);
+    auto it = ownPath.Path() != nullptr
+                  ? std::lower_bound(fNames.begin(), fNames.end(), std::string(ownPath.Path()))
+                  : fNames.end();
+    if (it != fNames.end() && *it == ownPath.Path()) {
+        SetCurrentImage(static_cast<uint32>(it - fNames.begin()), nullptr);
+    } else if (SetCurrentImage(0, nullptr) != B_OK) {
+        uint32 found = 0;
+        translator_info info = {};
+        if (GetNextImageIndex(&found, fRoster, &info) == B_OK)
+            SetCurrentImage(found, &info);
+    }
+
+    if (fLoadThreads.empty()) {
+        if (LaunchLoadThread(+1) != B_OK)
+            LaunchLoadThread(-1);
+    }
+}
+
+status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* info)
+{
+    if (ShouldSkip())
+        return B_ERROR;
+    ResetScrollState();
+    if (index >= fNames.size()) {
+        Clear();
+        ResumeLoadThreads();
+        fLastDisplayTime = system_time();
+        return B_ERROR;
+    }
+    fIndex = index;
+    DrawProgressString();
+
+    translator_info record = {};
+    if (info == nullptr)
+        IsImage(fNames[index], fRoster, &record);
+    else
+        record = *info;
+
+    TImage* image = new TImage(fNames[index], fRoster, record);
+    if (image->InitCheck() != B_OK) {
+        delete image;
+        return B_ERROR;
+    }
+    PushCurrentInto(0, image);
+    fCurrentImage->SetIndex(index);
+    DisplayCurrentImage();
+    fLastDisplayTime = system_time();
+    return B_OK;
+}
+
+void TMorvalenView::SetNextImage()
+{
+    if (ShouldSkip())
+        return;
+    const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
+    if (fCurrentImage != nullptr && !current.empty()) {
+        for (int32 slot = 0; slot < 2; slot++) {
+            if (fCache[slot] != nullptr && fCache[slot]->PrevImageFileName() == current) {
+                TakeCacheSlot(slot);
+                LaunchLoadThread(+1);
+                return;
+            }
+        }
+    }
+    if (fWaitingThread != 0)
+        return;
+    if (fCurrentImage != nullptr && !current.empty()) {
+        for (TLoadThread* loader : fLoadThreads) {
+            if (loader->PrevImageFileName() == current) {
+                fWaitingThread = loader->ThreadID();
+                loader->SetPriority(kAwaitedLoaderPriority);
+                DrawProgressString();
+                return;
+            }
+        }
+    }
+    SuspendLoadThreads();
+    uint32 found = 0;
+    translator_info info = {};
+    if (GetNextImageIndex(&found, fRoster, &info) != B_OK)
+        return;
+    int32 slot = 0;
+    if (IsCacheHit(found, &slot))
+        TakeCacheSlot(slot);
+    else
+        SetCurrentImage(found, &info);
+    LaunchLoadThread(+1);
+}
+
+void TMorvalenView::SetPrevImage()
+{
+    if (ShouldSkip())
+        return;
+    const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
+    if (fCurrentImage != nullptr && !current.empty()) {
+        for (int32 slot = 0; slot < 2; slot++) {
+            if (fCache[slot] != nullptr && fCache[slot]->NextImageFileName() == current) {
+                TakeCacheSlot(slot);
+                LaunchLoadThread(-1);
+                return;
+            }
+        }
+    }
+    if (fWaitingThread != 0)
+        return;
+    if (fCurrentImage != nullptr && !current.empty()) {
+        for (TLoadThread* loader : fLoadThreads) {
+            if (loader->NextImageFileName() == current) {
+                fWaitingThread = loader->ThreadID();
+                loader->SetPriority(kAwaitedLoaderPriority);
+                DrawProgressString();
+                return;
+            }
+        }
+    }
+    SuspendLoadThreads();
+    uint32 found = 0;
+    translator_info info = {};
+    if (GetPrevImageIndex(&found, fRoster, &info) != B_OK)
+        return;
+    int32 slot = 0;
+    if (IsCacheHit(found, &slot))
+        TakeCacheSlot(slot);
+    else
+        SetCurrentImage(found, &info);
+    LaunchLoadThread(-1);
+}
+
+void TMorvalenView::SetFirstImage()
+{
+    if (ShouldSkip())
+        return;
+    if (fNames.empty())
+        return;
+    int32 slot = 0;
+    if (IsCacheHit(0, &slot)) {
+        TakeCacheSlot(slot);
+        LaunchLoadThread(+1);
+        return;
+    }
+    SuspendLoadThreads();
+    if (SetCurrentImage(0, nullptr) == B_OK)
+        return;
+    uint32 found = 0;
+    translator_info info = {};
+    if (GetNextImageIndex(&found, fRoster, &info) == B_OK) {
+        SetCurrentImage(found, &info);
+        LaunchLoadThread(+1);
+    }
+}
+
+void TMorvalenView::SetLastImage()
+{
+    if (ShouldSkip())
+        return;
+    if (fNames.empty())
+        return;
+    const uint32 last = static_cast<uint32>(fNames.size() - 1);
+    int32 slot = 0;
+    if (IsCacheHit(last, &slot)) {
+        TakeCacheSlot(slot);
+        LaunchLoadThread(-1);
+        return;
+    }
+    SuspendLoadThreads();
+    if (SetCurrentImage(last, nullptr) == B_OK)
+        return;
+    uint32 found = 0;
+    translator_info info = {};
+    if (GetPrevImageIndex(&found, fRoster, &info) == B_OK) {
+        SetCurrentImage(found, &info);
+        LaunchLoadThread(-1);
+    }
+}
+
+bool TMorvalenView::ShouldSkip()
+{
+    if (Window() == nullptr)
+        return false;
+    BMessage* message = Window()->CurrentMessage();
+    bigtime_t when = 0;
+    if (message == nullptr || message->FindInt64("when", &when) != B_OK)
+        return false;
+    if (when >= fLastDisplayTime)
+        return false;
+    BMessageQueue* queue = Window()->MessageQueue();
+    queue->Lock();
+    queue->RemoveMessages(B_MOUSE_WHEEL_CHANGED);
+    queue->RemoveMessages(B_KEY_DOWN);
+    queue->Unlock();
+    return true;
+}
+
+void TMorvalenView::SetWinTitle(const std::string& path)
+{
+    if (Window() == nullptr)
+        return;
+    std::string title = be_locale->GetString(gAppNameE);
+    if (!path.empty())
+        title = extract_file_name(path) + " - " + title;
+    Window()->SetTitle(title.c_str());
+}
+
+void TMorvalenView::SendAddHistoryRqtd(const entry_ref& ref)
+{
+    if (Window() == nullptr)
+        return;
+    BMessage message(kMsgAddHistory);
+    message.AddRef("refs", &ref);
+    Window()->PostMessage(&message);
+}
+
+void TMorvalenView::SendRemoveHistoryRqtd(const entry_ref& ref)
+{
+    if (Window() == nullptr)
+        return;
+    BMessage message(kMsgRemoveHistory);
+    message.AddRef("refs", &ref);
+    Window()->PostMessage(&message);
+}

@@ -1,0 +1,194 @@
+#include "app/VPMorvalenView.h"
+
+#include <Bitmap.h>
+#include <Box.h>
+#include <File.h>
+#include <InterfaceDefs.h>
+#include <Message.h>
+#include <OS.h>
+#include <StringView.h>
+#include <TranslatorRoster.h>
+
+#include <string>
+
+#include "app/Common.h"
+#include "app/Image.h"
+#include "toolkit/StringUtils.h"
+
+// --- TImageList ---
+
+bool TImageList::IsImage(const std::string& path, BTranslatorRoster* roster, translator_info* out)
+{
+    BFile file(path.c_str(), B_READ_ONLY);
+    if (roster->Identify(&file, nullptr, out, 0, nullptr, 0) != B_OK)
+        return false;
+    return out->group == B_TRANSLATOR_BITMAP;
+}
+
+status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
+                                   long delta)
+{
+    uint32 position = fIndex;
+    for (;;) {
+        position += static_cast<uint32>(delta);
+        if (fNames.empty() || position > fNames.size() - 1)
+            return B_ERROR;
+        if (IsImage(fNames[position], roster, out)) {
+            *found = position;
+            return B_OK;
+        }
+    }
+}
+
+// --- TLoadThread ---
+
+TLoadThread::TLoadThread(const std::vector<std::string>& names, uint32 index, int32 delta,
+                         const std::string& prevImageFileName, const std::string& nextImageFileName,
+                         BHandler* target)
+    : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
+      fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
+      fRoster(new BTranslatorRoster()), fTarget(target), fMessenger(target)
+{
+    fRoster->AddTranslators();
+}
+
+TLoadThread::~TLoadThread()
+{
+    // The body has ended before this runs (TThread's delete waits for it).
+    delete fRoster;
+}
+
+int32 TLoadThread::Execute()
+{
+    BMessage message(kMsgImageLoaded);
+    TImage* image = nullptr;
+    if (fIndex < fNames.size()) {
+        SetName(("LoadThread_" + extract_file_name(fNames[fIndex])).c_str());
+        translator_info info = {};
+        bool found = IsImage(fNames[fIndex], fRoster, &info);
+        if (!found) {
+            uint32 position = 0;
+            if (GetImageIndex(&position, fRoster, &info, fDelta) == B_OK) {
+                fIndex = position;
+                found = true;
+            }
+        }
+        if (found) {
+            image = new TImage(fNames[fIndex], fRoster, info);
+            if (image->InitCheck() != B_OK) {
+                delete image;
+                image = nullptr;
+            } else {
+                image->SetIndex(fIndex);
+                image->SetPrevImageFileName(fPrevImageFileName);
+                image->SetNextImageFileName(fNextImageFileName);
+                message.AddPointer(kFieldImage, image);
+            }
+        }
+    }
+    message.AddInt32(kFieldThread, ThreadID());
+    // A message that cannot be delivered (the viewer or its window is gone,
+    // or the send was interrupted because the owner is deleting this
+    // loader) would take the image nowhere: it stays ours and is deleted.
+    if (fMessenger.SendMessage(&message, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT) !=
+        B_OK)
+        delete image;
+    return 0;
+}
+
+// --- TStatusView ---
+
+namespace
+{
+
+// The four text views, left to right, with their widths (extents).
+struct StatusField {
+    const char* name;
+    float width;
+};
+constexpr StatusField kStatusFields[] = {
+    {"StrViewIdx", 45},
+    {"StrViewKind", 70},
+    {"StrViewSize", 70},
+    {"StrViewScale", 80},
+};
+
+} // namespace
+
+TStatusView::TStatusView(BRect frame)
+    : TBasicView(frame, "StatusView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)
+{
+    SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+    BStringView* views[4] = {};
+    float left = 2;
+    for (int i = 0; i < 4; i++) {
+        BRect textFrame(left, 0, left + kStatusFields[i].width, 14);
+        views[i] = new BStringView(textFrame, kStatusFields[i].name, "",
+                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+        AddChild(views[i]);
+        BRect boxFrame(0, 0, 1, 18);
+        boxFrame.OffsetTo(textFrame.right + 3, -2);
+        AddChild(new BBox(boxFrame, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_FANCY_BORDER));
+        left = boxFrame.right + 3;
+    }
+    fIndexView = views[0];
+    fKindView = views[1];
+    fSizeView = views[2];
+    fScaleView = views[3];
+}
+
+TStatusView::~TStatusView() = default;
+
+void TStatusView::SetImageInfo(uint32 index, uint32 count, TImage* image)
+{
+    fIndexView->SetText(
+        (std::to_string(static_cast<uint32>(index + 1)) + "/" + std::to_string(count)).c_str());
+    fKindView->SetText(image != nullptr ? image->Kind().c_str() : "");
+    if (image != nullptr && image->OrgImage() != nullptr) {
+        BRect bounds = image->OrgImage()->Bounds();
+        fSizeView->SetText((std::to_string(static_cast<int64>(bounds.Width() + 1)) + " x " +
+                            std::to_string(static_cast<int64>(bounds.Height() + 1)))
+                               .c_str());
+    } else {
+        fSizeView->SetText("");
+    }
+    SetScale(image);
+}
+
+void TStatusView::SetScale(TImage* image)
+{
+    if (image == nullptr || image->Image() == nullptr || image->OrgImage() == nullptr) {
+        fScaleView->SetText("");
+        return;
+    }
+    BRect display = image->Image()->Bounds();
+    BRect decoded = image->OrgImage()->Bounds();
+    int64 px = static_cast<int64>((display.Width() + 1) / (decoded.Width() + 1) * 100);
+    int64 py = px;
+    if (gPrefs.fDisplayOption == kDispOptFitImageToWindow)
+        py = static_cast<int64>((display.Height() + 1) / (decoded.Height() + 1) * 100);
+    fScaleView->SetText((std::to_string(px) + "% x " + std::to_string(py) + "%").c_str());
+}
+
+void TStatusView::Clear()
+{
+    fIndexView->SetText("");
+    fKindView->SetText("");
+    fSizeView->SetText("");
+    fScaleView->SetText("");
+}
+
+// --- TScrollBar ---
+
+TScrollBar::TScrollBar(BRect frame, const char* name, BView* target, float min, float max,
+                       orientation direction)
+    : BScrollBar(frame, name, target, min, max, direction)
+{
+}
+
+void TScrollBar::ValueChanged(float)
+{
+    if (Target() != nullptr)
+        Target()->ScrollTo(B_ORIGIN);
+}

@@ -1,0 +1,133 @@
+// The viewer's parts: the folder's name list with its search for images
+// (TImageList), the loader thread that decodes a neighbour in advance
+// (TLoadThread), the status bar (TStatusView) and the scroll bars that leave
+// the scrolling to the viewer (TScrollBar).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <Messenger.h>
+#include <ScrollBar.h>
+#include <SupportDefs.h>
+#include <TranslationDefs.h>
+
+#include "toolkit/GUIBase.h"
+#include "toolkit/Thread.h"
+
+class BHandler;
+class BStringView;
+class BTranslatorRoster;
+class TImage;
+
+// The position of a list that has none yet (all bits set).
+inline constexpr uint32 kNoIndex = 0xFFFFFFFF;
+
+// The loader's report to the viewer: int32 "Thread" and, on success only,
+// the pointer "Image" (a TImage* that the receiver owns from then on).
+inline constexpr uint32 kMsgImageLoaded = 'imld';
+inline constexpr char kFieldThread[] = "Thread";
+inline constexpr char kFieldImage[] = "Image";
+
+// The priorities of a loader: while it runs in the background, while the
+// user waits for its image, and while the window's thread decodes itself.
+inline constexpr int32 kLoaderPriority = 5;
+inline constexpr int32 kAwaitedLoaderPriority = 20;
+inline constexpr int32 kSuspendedLoaderPriority = 1;
+
+// A folder's entries as full paths, sorted, and a position in them. Plain
+// code: it touches no window. Used on one thread at a time.
+class TImageList
+{
+public:
+    TImageList() = default;
+    TImageList(const std::vector<std::string>& names, uint32 index) : fIndex(index), fNames(names)
+    {
+    }
+    virtual ~TImageList() = default;
+
+    // Whether the file can be decoded into a bitmap: opened read-only and
+    // identified by the roster without any hint, with the group
+    // B_TRANSLATOR_BITMAP. Fills out. Nothing is remembered between calls.
+    static bool IsImage(const std::string& path, BTranslatorRoster* roster, translator_info* out);
+
+    // Searches from the index in steps of delta (uint32 arithmetic, no
+    // wrapping) for the next entry that is an image: B_OK with its position
+    // in *found and out filled by its test, B_ERROR at the end of the list.
+    status_t GetImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
+                           long delta);
+    status_t GetNextImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out)
+    {
+        return GetImageIndex(found, roster, out, 1);
+    }
+    status_t GetPrevImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out)
+    {
+        return GetImageIndex(found, roster, out, -1);
+    }
+
+    uint32 Index() const { return fIndex; }
+    const std::vector<std::string>& Names() const { return fNames; }
+
+protected:
+    uint32 fIndex = kNoIndex;
+    std::vector<std::string> fNames;
+};
+
+// Decodes one neighbour of the viewer's current image on a thread of its own,
+// with its own roster and its own copy of the names, and reports with one
+// kMsgImageLoaded to the target. Made suspended at kLoaderPriority; the owner
+// resumes it. Once started it runs to the end (it does not look at the
+// terminate request): deleting the object waits for the body.
+class TLoadThread : public TThread, public TImageList
+{
+public:
+    TLoadThread(const std::vector<std::string>& names, uint32 index, int32 delta,
+                const std::string& prevImageFileName, const std::string& nextImageFileName,
+                BHandler* target);
+    ~TLoadThread() override;
+
+    int32 Execute() override;
+
+    std::string PrevImageFileName() const { return fPrevImageFileName; }
+    std::string NextImageFileName() const { return fNextImageFileName; }
+
+private:
+    int32 fDelta;
+    std::string fNextImageFileName;
+    std::string fPrevImageFileName;
+    BTranslatorRoster* fRoster;
+    BHandler* fTarget;     // not used on the loader's thread
+    BMessenger fMessenger; // to fTarget, made by the constructor
+};
+
+// The strip at the bottom of the viewer: position, format, pixel size and
+// display scale of the current image. Used on the window's thread.
+class TStatusView : public TBasicView
+{
+public:
+    explicit TStatusView(BRect frame);
+    ~TStatusView() override;
+
+    // count is the number of entries of the folder's list (images or not).
+    void SetImageInfo(uint32 index, uint32 count, TImage* image);
+    void SetScale(TImage* image);
+    void Clear();
+
+private:
+    BStringView* fIndexView;
+    BStringView* fKindView;
+    BStringView* fScaleView;
+    BStringView* fSizeView;
+};
+
+// A scroll bar that does not scroll its target: a change of its value calls
+// the target's ScrollTo(B_ORIGIN), and the target draws the part the bars
+// select.
+class TScrollBar : public BScrollBar
+{
+public:
+    TScrollBar(BRect frame, const char* name, BView* target, float min, float max,
+               orientation direction);
+
+    void ValueChanged(float newValue) override;
+};

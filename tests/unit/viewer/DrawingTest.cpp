@@ -1,0 +1,150 @@
+// What the viewer paints: the image centred with background bands, the part
+// the bars select, the comment box over the image, the progress message, and
+// the preference changes that repaint at once.
+#include <gtest/gtest.h>
+
+#include <Bitmap.h>
+#include <ScrollBar.h>
+
+#include "ViewerTestSupport.h"
+#include "app/Common.h"
+#include "app/Image.h"
+
+using namespace viewer_test;
+
+namespace
+{
+
+constexpr uint32 kImage = 0x4080c0;
+constexpr uint32 kBorder = 0xff0000;
+
+class DrawingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fHost = std::make_unique<Host>();
+        fHost->Locked([&] {
+            gPrefs.fEnablePreload = false;
+            gPrefs.fDisplayOption = kDispOptDontFit;
+            gPrefs.fColors[kColTargetBackground] = make_color(0x10, 0x20, 0x30);
+        });
+        // An image area of 400 x 300 pixels.
+        fHost->SetViewerSize(400, 314);
+    }
+
+    TempFolder fFolder;
+    std::unique_ptr<Host> fHost;
+};
+
+} // namespace
+
+TEST_F(DrawingTest, SmallImageIsCentredWithBandsAround)
+{
+    write_png(fFolder / "a.png", 200, 100, kImage, kBorder);
+    fHost->Open(fFolder / "a.png");
+    struct Probe {
+        int32 x, y;
+        uint32 colour;
+        const char* what;
+    } probes[] = {
+        {100, 100, kBorder, "the image's top-left corner"},
+        {299, 199, kBorder, "its bottom-right corner"},
+        {200, 150, kImage, "its middle"},
+        {99, 150, 0x102030, "the left band"},
+        {300, 150, 0x102030, "the right band"},
+        {200, 99, 0x102030, "the band above"},
+        {200, 200, 0x102030, "the band below"},
+        {0, 0, 0x102030, "the area's corner"},
+        {399, 299, 0x102030, "the area's far corner"},
+    };
+    for (const Probe& p : probes)
+        EXPECT_EQ(fHost->ViewerPixel(p.x, p.y), p.colour) << p.what;
+}
+
+TEST_F(DrawingTest, LargeImageShowsThePartTheBarsSelect)
+{
+    // Columns of known colours: x < 300 one colour, from 300 on another.
+    write_png(fFolder / "wide.png", 800, 600, kImage, kBorder);
+    fHost->Open(fFolder / "wide.png");
+    EXPECT_EQ(fHost->ViewerPixel(0, 0), kBorder) << "the image starts at the area's corner";
+    EXPECT_EQ(fHost->ViewerPixel(1, 1), kImage);
+    fHost->Locked([&] {
+        fHost->Viewer()->ScrollBarH()->SetValue(1000);
+        fHost->Viewer()->ScrollBarV()->SetValue(1000);
+    });
+    fHost->Sync();
+    float aw = 0, ah = 0;
+    fHost->Locked([&] {
+        aw = fHost->Viewer()->Bounds().Width() - 14;
+        ah = fHost->Viewer()->Bounds().Height() - 27;
+    });
+    EXPECT_EQ(fHost->ViewerPixel(static_cast<int32>(aw), static_cast<int32>(ah)), kBorder)
+        << "scrolled to the end, the image's last pixel is at the area's last";
+}
+
+TEST_F(DrawingTest, ColourChangeRepaintsAtOnce)
+{
+    write_png(fFolder / "a.png", 200, 100, kImage);
+    fHost->Open(fFolder / "a.png");
+    EXPECT_EQ(fHost->ViewerPixel(10, 10), 0x102030u);
+    fHost->Locked([&] { gPrefs.fColors[kColTargetBackground] = make_color(0xe0, 0x40, 0x00); });
+    fHost->Post(kMsgPrefColChanged);
+    fHost->Sync();
+    EXPECT_EQ(fHost->ViewerPixel(10, 10), 0xe04000u);
+    EXPECT_EQ(fHost->ViewerPixel(200, 150), kImage);
+}
+
+TEST_F(DrawingTest, CommentBoxIsDrawnOverTheImageAndFollowsItsPreferences)
+{
+    write_png(fFolder / "a.png", 400, 300, kImage);
+    write_text(fFolder / "a.txt", "A caption\r\n");
+    fHost->Locked([&] {
+        gPrefs.fCommentAlign = kCmtAlignBottom;
+        gPrefs.fCommentMargin = 5;
+        gPrefs.fColors[kColTargetCommentBackground] = make_color(0, 0, 0, 255);
+    });
+    fHost->Open(fFolder / "a.png");
+    BRect box;
+    fHost->Locked([&] {
+        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+        ASSERT_NE(comment->Image(), nullptr);
+        EXPECT_EQ(comment->Text(), "A caption");
+        box = comment->Image()->Bounds();
+        box.OffsetTo(fHost->Viewer()->CommentPoint(box));
+    });
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.bottom, 299 - 5) << "at the bottom of the area, clear of the status bar";
+    const int32 insideX = static_cast<int32>(box.left) + 1;
+    const int32 insideY = static_cast<int32>(box.top) + 1;
+    EXPECT_EQ(fHost->ViewerPixel(insideX, insideY), 0x000000u) << "the opaque box colour";
+    EXPECT_EQ(fHost->ViewerPixel(insideX, static_cast<int32>(box.top) - 2), kImage);
+
+    // Aligned to the top, the box moves at once.
+    fHost->Locked([&] { gPrefs.fCommentAlign = kCmtAlignTop; });
+    fHost->Post(kMsgPrefCommentAlignChanged);
+    fHost->Sync();
+    EXPECT_EQ(fHost->ViewerPixel(6, 6), 0x000000u);
+    EXPECT_EQ(fHost->ViewerPixel(insideX, insideY), kImage);
+
+    // Turned off, the comment goes from the current image at once.
+    fHost->Locked([&] { gPrefs.fEnableComment = false; });
+    fHost->Post(kMsgPrefEnableCommentChanged);
+    fHost->Sync();
+    EXPECT_EQ(fHost->ViewerPixel(6, 6), kImage);
+    fHost->Locked([&] { EXPECT_EQ(fHost->Viewer()->CurrentImage()->Comment()->Image(), nullptr); });
+}
+
+TEST_F(DrawingTest, ProgressMessageStaysOverTheImageWhenAFileDoesNotDecode)
+{
+    write_png(fFolder / "a.png", 400, 300, kImage);
+    write_text(fFolder / "b.png", "not really a picture");
+    fHost->Open(fFolder / "a.png");
+    fHost->Open(fFolder / "b.png");
+    fHost->Locked([&] {
+        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+        EXPECT_EQ(comment->Text(), "Just a moment...");
+        EXPECT_NE(comment->Image(), nullptr);
+    });
+    EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+}

@@ -1,0 +1,324 @@
+// Pre-loading: the two cache slots, the loader threads, waiting for a loader,
+// the pre-load preference, deferred starts while a stepping key is held,
+// stale key repeats after a slow load, and loaders outliving their viewer.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <AppDefs.h>
+#include <EntryRef.h>
+#include <MessageFilter.h>
+#include <SystemTimeControl.h>
+#include <Window.h>
+
+#include "ViewerTestSupport.h"
+#include "app/Common.h"
+#include "app/Image.h"
+
+using namespace viewer_test;
+
+namespace
+{
+
+// Counts the messages of one code that reach the window, and lets them on.
+class CountingFilter : public BMessageFilter
+{
+public:
+    CountingFilter(uint32 what, std::shared_ptr<std::atomic<int32>> count)
+        : BMessageFilter(what), fCount(std::move(count))
+    {
+    }
+    filter_result Filter(BMessage*, BHandler**) override
+    {
+        (*fCount)++;
+        return B_DISPATCH_MESSAGE;
+    }
+
+private:
+    std::shared_ptr<std::atomic<int32>> fCount;
+};
+
+class LoadingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fHost = std::make_unique<Host>();
+        fHost->Locked([] {
+            gPrefs.fEnablePreload = true;
+            gPrefs.fDisplayOption = kDispOptDontFit;
+        });
+    }
+
+    void TearDown() override
+    {
+        fHost.reset();
+        set_system_time_offset(0);
+    }
+
+    void Images(std::initializer_list<const char*> names)
+    {
+        uint32 colour = 0x102030;
+        for (const char* name : names) {
+            write_png(fFolder / name, 120, 80, colour);
+            colour += 0x203040;
+        }
+    }
+
+    static std::string Leaf(const TImage* image)
+    {
+        if (image == nullptr)
+            return "";
+        std::string name = image->FileName();
+        return name.substr(name.rfind('/') + 1);
+    }
+
+    // Leaf names of the current image and of the two slots.
+    struct Cache {
+        std::string current, slot0, slot1;
+        TImage *currentImage, *slot0Image, *slot1Image;
+    };
+    Cache Look()
+    {
+        Cache cache = {};
+        fHost->Locked([&] {
+            TMorvalenView* viewer = fHost->Viewer();
+            cache.currentImage = viewer->CurrentImage();
+            cache.slot0Image = viewer->CacheSlot(0);
+            cache.slot1Image = viewer->CacheSlot(1);
+            cache.current = Leaf(cache.currentImage);
+            cache.slot0 = Leaf(cache.slot0Image);
+            cache.slot1 = Leaf(cache.slot1Image);
+        });
+        return cache;
+    }
+
+    void Advance(bigtime_t microseconds)
+    {
+        set_system_time_offset(system_time_offset() + microseconds);
+    }
+
+    TempFolder fFolder;
+    std::unique_ptr<Host> fHost;
+};
+
+} // namespace
+
+TEST_F(LoadingTest, NextNextPreviousAreServedFromTheSlots)
+{
+    Images({"a.png", "b.png", "c.png", "d.png"});
+    fHost->Open(fFolder / "a.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    Cache start = Look();
+    EXPECT_EQ(start.current, "a.png");
+    ASSERT_EQ(start.slot1, "b.png") << "the successor is pre-loaded";
+    EXPECT_EQ(start.slot1Image->PrevImageFileName(), fFolder / "a.png");
+
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    Cache first = Look();
+    EXPECT_EQ(first.currentImage, start.slot1Image) << "taken from slot 1, not decoded again";
+    EXPECT_EQ(first.slot0Image, start.currentImage) << "the image left goes to slot 0";
+    EXPECT_EQ(fHost->Title(), "b.png - Morvalen");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    Cache loaded = Look();
+    ASSERT_EQ(loaded.slot1, "c.png");
+
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    Cache second = Look();
+    EXPECT_EQ(second.currentImage, loaded.slot1Image);
+    EXPECT_EQ(second.slot0Image, first.currentImage);
+    ASSERT_TRUE(fHost->WaitForLoaders());
+
+    fHost->Press(kKeyBackspace);
+    fHost->Sync();
+    Cache back = Look();
+    EXPECT_EQ(back.currentImage, first.currentImage) << "b comes back from slot 0";
+    EXPECT_EQ(fHost->Title(), "b.png - Morvalen");
+    EXPECT_EQ(fHost->StatusTexts()[0], "2/4");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    EXPECT_EQ(Look().slot0, "a.png") << "the backward loader fetched the predecessor";
+}
+
+TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1600, 1600);
+    Images({"c.png"});
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    // Queued together: the second Next comes while the viewer waits.
+    fHost->Locked([&] {
+        fHost->Post(open);
+        fHost->Post(kMsgDisplayNextImage);
+        fHost->Post(kMsgDisplayNextImage);
+    });
+    fHost->PauseAfterQueued();
+    TMorvalenView* viewer = fHost->Viewer();
+    const thread_id waiting = viewer->WaitingThread();
+    ASSERT_NE(waiting, 0) << "the decoding of b had already ended";
+    EXPECT_EQ(Leaf(viewer->CurrentImage()), "a.png") << "a stays shown meanwhile";
+    EXPECT_EQ(viewer->CurrentImage()->Comment()->Text(), "Just a moment...");
+    EXPECT_NE(viewer->CurrentImage()->Comment()->Image(), nullptr);
+    thread_info info = {};
+    ASSERT_EQ(get_thread_info(waiting, &info), B_OK);
+    EXPECT_EQ(info.priority, kAwaitedLoaderPriority);
+    // The loader names itself after the file as it starts; it decodes long
+    // after that, and cannot report before the window goes on.
+    std::string name;
+    for (int i = 0; i < 1000 && name != "LoadThread_b.png"; i++) {
+        if (get_thread_info(waiting, &info) != B_OK)
+            break;
+        name = info.name;
+        snooze(1000);
+    }
+    EXPECT_EQ(name, "LoadThread_b.png");
+    fHost->Resume();
+
+    ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+    fHost->Sync();
+    Cache cache = Look();
+    EXPECT_EQ(cache.current, "b.png") << "the second Next was ignored";
+    EXPECT_EQ(cache.slot0, "a.png");
+    EXPECT_EQ(fHost->Title(), "b.png - Morvalen");
+    EXPECT_EQ(fHost->StatusTexts()[2], "1600 x 1600");
+}
+
+TEST_F(LoadingTest, WithPreloadOffNothingIsLoadedAhead)
+{
+    fHost->Locked([] { gPrefs.fEnablePreload = false; });
+    Images({"a.png", "b.png", "c.png"});
+    fHost->Open(fFolder / "a.png");
+    for (int i = 0; i < 2; i++) {
+        EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 0);
+        fHost->Press(kKeySpace);
+        fHost->Sync();
+    }
+    fHost->Press(kKeyBackspace);
+    fHost->Sync();
+    Cache cache = Look();
+    // b was found in slot 0 (kept by the synchronous load of c); c, the
+    // image left, went into the other slot.
+    EXPECT_EQ(cache.current, "b.png");
+    EXPECT_EQ(cache.slot0, "");
+    EXPECT_EQ(cache.slot1, "c.png");
+    EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 0);
+}
+
+TEST_F(LoadingTest, SwitchingPreloadOffEmptiesTheSlotsAndOnStartsALoader)
+{
+    Images({"a.png", "b.png", "c.png"});
+    fHost->Open(fFolder / "b.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    EXPECT_EQ(Look().slot0, "b.png");
+    fHost->Locked([] { gPrefs.fEnablePreload = false; });
+    fHost->Post(kMsgPrefEnablePreloadChanged);
+    fHost->Sync();
+    Cache off = Look();
+    EXPECT_EQ(off.slot0, "");
+    EXPECT_EQ(off.slot1, "");
+    EXPECT_EQ(off.current, "c.png");
+
+    // On again at the last image: the forward start fails, the backward one runs.
+    fHost->Locked([] { gPrefs.fEnablePreload = true; });
+    fHost->Post(kMsgPrefEnablePreloadChanged);
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    Cache on = Look();
+    EXPECT_EQ(on.slot0, "b.png");
+    EXPECT_EQ(on.slot0Image->NextImageFileName(), fFolder / "c.png");
+}
+
+TEST_F(LoadingTest, LoaderStepsOverASubFolderIntoSlotOne)
+{
+    Images({"a.png", "c.png"});
+    mkdir((fFolder / "b-sub").c_str(), 0700);
+    fHost->Open(fFolder / "a.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    Cache cache = Look();
+    ASSERT_EQ(cache.slot1, "c.png");
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(Look().currentImage, cache.slot1Image);
+    EXPECT_EQ(fHost->StatusTexts()[0], "3/3");
+}
+
+TEST_F(LoadingTest, OpeningTheLastImageStartsTheBackwardLoader)
+{
+    Images({"a.png", "b.png", "c.png"});
+    fHost->Open(fFolder / "c.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    Cache cache = Look();
+    EXPECT_EQ(cache.slot0, "b.png");
+    EXPECT_EQ(cache.slot1, "");
+}
+
+TEST_F(LoadingTest, LoadsWaitWhileASteppingKeyIsHeld)
+{
+    Images({"a.png", "b.png", "c.png"});
+    auto launches = std::make_shared<std::atomic<int32>>(0);
+    fHost->Locked([&] {
+        fHost->Window()->AddCommonFilter(new CountingFilter(kMsgLaunchLoadThread, launches));
+    });
+    fHost->Screen().Hold(kKeySpace);
+    fHost->Open(fFolder / "a.png");
+    EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 0);
+    EXPECT_EQ(launches->load(), 0);
+
+    // 0.1 s later the key is still down: the start waits again.
+    Advance(150000);
+    ASSERT_TRUE(fHost->WaitFor([&] { return launches->load() >= 1; }));
+    fHost->Sync();
+    EXPECT_EQ(Look().slot1, "");
+    EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 0);
+
+    // Released: the next retry starts the loader.
+    fHost->Screen().Release(kKeySpace);
+    Advance(150000);
+    ASSERT_TRUE(fHost->WaitFor([&] { return launches->load() >= 2; }));
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    EXPECT_EQ(Look().slot1, "b.png");
+}
+
+TEST_F(LoadingTest, RepeatsQueuedDuringASlowLoadAreDropped)
+{
+    fHost->Locked([] { gPrefs.fEnablePreload = false; });
+    Images({"a.png", "b.png", "c.png", "d.png", "e.png"});
+    fHost->Open(fFolder / "a.png");
+    // Space with its repeats and a wheel turn, all generated before the first
+    // press has been handled: the load of b ends after all of them.
+    fHost->Locked([&] {
+        fHost->KeyDown(kKeySpace);
+        for (int32 repeat = 1; repeat <= 3; repeat++)
+            fHost->KeyDown(kKeySpace, repeat);
+        fHost->Wheel(1);
+    });
+    fHost->KeyUp(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(Look().current, "b.png");
+    // A press made after the image is shown is not stale.
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(Look().current, "c.png");
+}
+
+TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1200, 1200);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    fHost->Post(open);
+    fHost->Sync();
+    EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
+    // The window and its viewer go while b is decoded; the loader is waited
+    // for, and its image (sent or not) is freed: the sanitizer runs check.
+    fHost.reset();
+}

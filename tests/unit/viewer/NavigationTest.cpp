@@ -1,0 +1,278 @@
+// Opening files and folders and stepping through them, as the user sees it:
+// the window title, the status bar, the pixels, the recent-files requests.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <AppDefs.h>
+#include <EntryRef.h>
+#include <TranslatorRoster.h>
+
+#include "ViewerTestSupport.h"
+#include "app/Common.h"
+#include "app/Image.h"
+
+using namespace viewer_test;
+
+namespace
+{
+
+// A folder of images of distinct colours and a few entries that are not
+// images, with the preference for pre-loading off so that every step is a
+// synchronous load unless a test says otherwise.
+class NavigationTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fHost = std::make_unique<Host>();
+        fHost->Locked([] {
+            gPrefs.fEnablePreload = false;
+            gPrefs.fDisplayOption = kDispOptDontFit;
+        });
+    }
+
+    std::string CurrentName()
+    {
+        std::string name;
+        fHost->Locked([&] {
+            TImage* image = fHost->Viewer()->CurrentImage();
+            name = image != nullptr ? image->FileName() : "";
+        });
+        return name.empty() ? name : name.substr(name.rfind('/') + 1);
+    }
+
+    // The middle of the image area, where every image of these tests lies.
+    uint32 Centre()
+    {
+        float height = 0;
+        fHost->Locked([&] { height = fHost->Viewer()->Bounds().Height(); });
+        return fHost->ViewerPixel(200, static_cast<int32>((height - 14) / 2));
+    }
+
+    TempFolder fFolder;
+    std::unique_ptr<Host> fHost;
+};
+
+} // namespace
+
+TEST(ImageListTest, WhatIsAnImageIsDecidedByContentOnly)
+{
+    TempFolder folder;
+    write_png(folder / "picture.txt", 4, 4, 0xff0000);
+    write_text(folder / "text.png", "not an image");
+    mkdir((folder / "sub.png").c_str(), 0700);
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    translator_info info = {};
+    EXPECT_TRUE(TImageList::IsImage(folder / "picture.txt", &roster, &info));
+    EXPECT_EQ(info.group, static_cast<uint32>(B_TRANSLATOR_BITMAP));
+    EXPECT_FALSE(TImageList::IsImage(folder / "text.png", &roster, &info));
+    EXPECT_FALSE(TImageList::IsImage(folder / "sub.png", &roster, &info));
+    EXPECT_FALSE(TImageList::IsImage(folder / "missing.png", &roster, &info));
+}
+
+// A list seen from the outside: the search goes in one direction, skips
+// what is not an image and stops at the ends without wrapping.
+class TestList : public TImageList
+{
+public:
+    TestList(const std::vector<std::string>& names, uint32 index) : TImageList(names, index) {}
+};
+
+TEST(ImageListTest, SearchSkipsNonImagesAndStopsAtTheEnds)
+{
+    TempFolder folder;
+    write_png(folder / "a.png", 2, 2, 0);
+    write_text(folder / "b.txt", "x");
+    write_png(folder / "c.png", 2, 2, 0);
+    const std::vector<std::string> names = {folder / "a.png", folder / "b.txt", folder / "c.png"};
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    struct Case {
+        uint32 from;
+        long delta;
+        status_t result;
+        uint32 found;
+    } cases[] = {
+        {kNoIndex, +1, B_OK, 0},                      // forward from "none" starts at entry 0
+        {0, +1, B_OK, 2},                             // over the text file
+        {2, +1, B_ERROR, 0},                          // the end, no wrap
+        {2, -1, B_OK, 0},        {0, -1, B_ERROR, 0}, // backward from entry 0
+        {1, -1, B_OK, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " by " << c.delta);
+        TestList list(names, c.from);
+        uint32 found = 99;
+        translator_info info = {};
+        ASSERT_EQ(list.GetImageIndex(&found, &roster, &info, c.delta), c.result);
+        if (c.result == B_OK) {
+            EXPECT_EQ(found, c.found);
+        }
+    }
+    TestList empty({}, kNoIndex);
+    uint32 found = 0;
+    translator_info info = {};
+    EXPECT_EQ(empty.GetNextImageIndex(&found, &roster, &info), B_ERROR);
+}
+
+TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
+{
+    write_png(fFolder / "b10.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "B2.png", 100, 60, 0xff0000);
+    write_png(fFolder / "b2.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder.Path());
+    std::vector<std::string> names;
+    fHost->Locked([&] { names = fHost->Viewer()->Names(); });
+    EXPECT_EQ(names, (std::vector<std::string>{fFolder / "B2.png", fFolder / "b10.png",
+                                               fFolder / "b2.png"}));
+    EXPECT_EQ(fHost->Title(), "B2.png - Morvalen");
+    EXPECT_EQ(Centre(), 0xff0000u);
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(fHost->Title(), "b10.png - Morvalen");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+    EXPECT_EQ(fHost->StatusTexts()[0], "2/3");
+}
+
+TEST_F(NavigationTest, OpeningAFileShowsThatFile)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "b.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "c.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "b.png");
+    EXPECT_EQ(fHost->Title(), "b.png - Morvalen");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+    EXPECT_EQ(fHost->StatusTexts()[0], "2/3");
+    // The file goes to the recent-files list, whatever the outcome.
+    fHost->Locked([&] {
+        ASSERT_EQ(fHost->Window()->fHistory.size(), 1u);
+        entry_ref ref;
+        EXPECT_EQ(fHost->Window()->fHistory[0].what, kMsgAddHistory);
+        ASSERT_EQ(fHost->Window()->fHistory[0].FindRef("refs", &ref), B_OK);
+        EXPECT_EQ(ref.name, "b.png");
+    });
+}
+
+TEST_F(NavigationTest, FolderWhoseFirstEntryIsASubFolderShowsItsFirstImage)
+{
+    mkdir((fFolder / "0-sub").c_str(), 0700);
+    write_text(fFolder / "1-readme.txt", "hello");
+    write_png(fFolder / "2.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "3.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder.Path());
+    EXPECT_EQ(CurrentName(), "2.png");
+    EXPECT_EQ(fHost->StatusTexts()[0], "3/4");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+}
+
+TEST_F(NavigationTest, NonImageKeepsWhatIsShownAndNextSearchesOnFromIt)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_text(fFolder / "b.txt", "not an image");
+    write_png(fFolder / "c.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "a.png");
+    fHost->Open(fFolder / "b.txt");
+    EXPECT_EQ(CurrentName(), "a.png") << "the previous image stays current";
+    EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+    uint32 index = 0;
+    fHost->Locked([&] { index = fHost->Viewer()->Index(); });
+    EXPECT_EQ(index, 1u) << "the position stays on the file that failed";
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "c.png");
+}
+
+TEST_F(NavigationTest, EmptyFolderClearsTheViewer)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    TempFolder empty;
+    fHost->Open(fFolder / "a.png");
+    fHost->Open(empty.Path());
+    EXPECT_EQ(CurrentName(), "");
+    EXPECT_EQ(fHost->Title(), "Morvalen");
+    EXPECT_EQ(fHost->StatusTexts(), (std::vector<std::string>{"", "", "", ""}));
+    EXPECT_EQ(Centre(), 0x000000u) << "the background colour over the whole area";
+    fHost->Press(kKeySpace);
+    fHost->Press(kKeyEnd);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "");
+}
+
+TEST_F(NavigationTest, EndsAreHardStops)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "b.png", 100, 60, 0x00ff00);
+    mkdir((fFolder / "z-sub").c_str(), 0700);
+    fHost->Open(fFolder / "a.png");
+    fHost->Press(kKeyBackspace);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "a.png");
+    // Last with a sub-folder sorted last shows the last image before it.
+    fHost->Press(kKeyEnd);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "b.png");
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "b.png");
+    EXPECT_EQ(fHost->Title(), "b.png - Morvalen");
+    fHost->Press(kKeyHome);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "a.png");
+}
+
+TEST_F(NavigationTest, MenuShortcutsAndMessagesMoveLikeTheKeys)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "b.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "c.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "b.png");
+    struct Step {
+        std::function<void()> act;
+        const char* shown;
+    } steps[] = {
+        {[&] { fHost->Press(kKeyL, B_COMMAND_KEY); }, "c.png"},
+        {[&] { fHost->Press(kKeyF, B_COMMAND_KEY); }, "a.png"},
+        {[&] { fHost->Post(kMsgDisplayNextImage); }, "b.png"},
+        {[&] { fHost->Post(kMsgDisplayLastImage); }, "c.png"},
+        {[&] { fHost->Post(kMsgDisplayPrevImage); }, "b.png"},
+        {[&] { fHost->Post(kMsgDisplayFirstImage); }, "a.png"},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        fHost->Sync();
+        EXPECT_EQ(CurrentName(), step.shown);
+    }
+}
+
+TEST_F(NavigationTest, ReferenceWithoutRefsAndDroppedFiles)
+{
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "b.png", 100, 60, 0x00ff00);
+    fHost->Post(B_REFS_RECEIVED);
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "");
+    fHost->Screen().Drop(fHost->Id(), 50, 80, {fFolder / "b.png"}, system_time());
+    fHost->Sync();
+    EXPECT_EQ(CurrentName(), "b.png");
+}
+
+TEST_F(NavigationTest, StatusBarShowsPositionAmongAllEntries)
+{
+    // Twelve entries of which only some are images; the fifth is one.
+    for (int i = 1; i <= 12; i++) {
+        char name[16];
+        snprintf(name, sizeof name, "%02d.%s", i, i % 2 == 1 ? "png" : "txt");
+        if (i % 2 == 1)
+            write_png(fFolder / name, 640, 480, 0x808080);
+        else
+            write_text(fFolder / name, "text");
+    }
+    fHost->Open(fFolder / "05.png");
+    std::vector<std::string> texts = fHost->StatusTexts();
+    EXPECT_EQ(texts[0], "5/12");
+    EXPECT_FALSE(texts[1].empty()) << "the translator's name of the format";
+    EXPECT_EQ(texts[2], "640 x 480");
+    EXPECT_EQ(texts[3], "100% x 100%");
+}

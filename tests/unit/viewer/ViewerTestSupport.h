@@ -1,0 +1,173 @@
+// The viewer's test host: a headless screen, a main window built as the
+// program builds it (a menu bar on top with the View menu's shortcuts, the
+// viewer below it, the key filter installed), fixtures of small images made
+// by the test, and ways to wait for the window without hanging: every wait
+// has a watchdog.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <Message.h>
+#include <OS.h>
+#include <headless/HeadlessDisplay.h>
+
+#include "app/MorvalenView.h"
+#include "toolkit/GUIBase.h"
+
+class BMenuBar;
+
+namespace viewer_test
+{
+
+inline constexpr auto kWatchdog = std::chrono::seconds(10);
+
+// --- Fixtures ---
+
+// A folder of its own under the system's temporary folder, removed with
+// everything in it when the object goes.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::string& Path() const { return fPath; }
+    std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
+
+private:
+    std::string fPath;
+};
+
+// A PNG of width x height pixels, one colour (0xRRGGBB) with a border of
+// another colour one pixel wide when border differs from colour.
+void write_png(const std::string& path, int width, int height, uint32 colour,
+               uint32 border = 0xFFFFFFFF);
+// A PNG of pseudo-random pixels: slow to decode for its size.
+void write_noise_png(const std::string& path, int width, int height);
+// A JPEG of a smooth picture, at quality 90.
+void write_jpeg(const std::string& path, int width, int height);
+void write_text(const std::string& path, const std::string& text);
+
+// --- The window ---
+
+// Built as the main window is: menu bar "MenuBar" across the top, size limits,
+// the viewer below, the key filter. The View menu carries the moves with their
+// shortcuts Ctrl+F and Ctrl+L aimed at the viewer. The preference notices
+// are passed on to the viewer, as the main window does; the history requests
+// are recorded.
+class THostWindow : public TBasicWindow
+{
+public:
+    explicit THostWindow(BRect frame);
+
+    void MessageReceived(BMessage* message) override;
+
+    TMorvalenView* Viewer() const { return fViewer; }
+    BMenuBar* MenuBar() const { return fMenuBar; }
+    // Copies of the '_ahr' and '_rhr' messages received. Read with the
+    // window locked.
+    std::vector<BMessage> fHistory;
+
+private:
+    BMenuBar* fMenuBar;
+    TMorvalenView* fViewer;
+};
+
+// One viewer in one headless window. The screen's size and the window's frame
+// are chosen by the test; the settings folder is a temporary one.
+class Host
+{
+public:
+    explicit Host(BRect frame = BRect(100, 100, 499, 399), int32 screenWidth = 1920,
+                  int32 screenHeight = 1080);
+    ~Host();
+
+    display::headless::HeadlessBackend& Screen() { return *fScreen; }
+    THostWindow* Window() { return fWindow; }
+    TMorvalenView* Viewer() { return fWindow->Viewer(); }
+    display::WindowId Id() const { return fId; }
+
+    // Runs fn on the test's thread with the window locked.
+    void Locked(const std::function<void()>& fn);
+    // Posts a copy of the message to the viewer.
+    void Post(BMessage message);
+    void Post(uint32 what) { Post(BMessage(what)); }
+    // Opens a file or folder as the main window passes references on.
+    void Open(const std::string& path);
+    // Waits until the window has handled everything posted so far and redrawn.
+    void Sync();
+    // Waits (with the watchdog) until pred, checked with the window locked.
+    bool WaitFor(const std::function<bool()>& pred);
+    // Handles what is queued, then waits until every loader has reported and
+    // its report has been handled.
+    bool WaitForLoaders();
+
+    // Pauses the window's thread at this point of its queue: the messages
+    // posted before are handled, the ones after wait until Resume().
+    // Returns once the window has reached the pause.
+    void PauseAfterQueued();
+    void Resume();
+
+    // Keys as a user types them: the key is held from Down to Up.
+    void KeyDown(uint8 key, int32 repeat = 0, bigtime_t when = -1);
+    void KeyUp(uint8 key);
+    // Down and up, with the modifiers held until the window has handled both.
+    void Press(uint8 key, uint32 modifiers = 0);
+    // A wheel turn with the pointer over the viewer.
+    void Wheel(float dy, bigtime_t when = -1);
+
+    // What the user sees.
+    std::string Title();
+    // The presented pixel at (x, y) of the viewer (0xRRGGBB).
+    uint32 ViewerPixel(int32 x, int32 y);
+    // The four texts of the status bar: index, kind, size, scale.
+    std::vector<std::string> StatusTexts();
+    BRect WindowFrame();
+    // Resizes the window so that the viewer is width x height pixels.
+    void SetViewerSize(int32 width, int32 height);
+    // The viewer's top inside the window (the menu bar's height + 1).
+    float ViewerTop();
+
+private:
+    display::headless::HeadlessBackend* fScreen;
+    THostWindow* fWindow;
+    display::WindowId fId;
+    std::unique_ptr<TempFolder> fSettings;
+
+    struct PauseState {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool reached = false;
+        bool released = false;
+    };
+    std::shared_ptr<PauseState> fPause;
+};
+
+// The key codes the tests press.
+inline constexpr uint8 kKeyEscape = 0x01;
+inline constexpr uint8 kKeyF5 = 0x06;
+inline constexpr uint8 kKeyBackspace = 0x1e;
+inline constexpr uint8 kKeyHome = 0x20;
+inline constexpr uint8 kKeyPageUp = 0x21;
+inline constexpr uint8 kKeyEnd = 0x35;
+inline constexpr uint8 kKeyPageDown = 0x36;
+inline constexpr uint8 kKeyA = 0x3c;
+inline constexpr uint8 kKeyF = 0x3f;
+inline constexpr uint8 kKeyL = 0x44;
+inline constexpr uint8 kKeyH = 0x41;
+inline constexpr uint8 kKeyEnter = 0x47;
+inline constexpr uint8 kKeyM = 0x52;
+inline constexpr uint8 kKeyUp = 0x57;
+inline constexpr uint8 kKeySpace = 0x5e;
+inline constexpr uint8 kKeyLeft = 0x61;
+inline constexpr uint8 kKeyDown = 0x62;
+inline constexpr uint8 kKeyRight = 0x63;
+
+} // namespace viewer_test
