@@ -1,13 +1,18 @@
 // A window that draws known pixels, for the end-to-end test of the display:
 // a red block and a blue line on the panel colour. Each key typed shows in
 // the title as "key <bytes> <raw_char>". Ends when the window is closed or
-// after a minute.
+// after a minute. The key "f" makes the window full screen. With the
+// argument "full", the window starts so: it covers the whole
+// screen with 20 pixels to spare above and below, as the viewer's full-screen
+// mode does (menu bar above the top edge, status bar below the bottom).
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
+#include <Screen.h>
 #include <View.h>
 #include <Window.h>
 
@@ -30,6 +35,12 @@ public:
     {
         int32 raw = 0;
         Window()->CurrentMessage()->FindInt32("raw_char", &raw);
+        // "f" switches to full screen, as the viewer does while it runs.
+        if (strcmp(bytes, "f") == 0) {
+            BRect screen = BScreen().Frame();
+            Window()->MoveTo(screen.left, screen.top - 20);
+            Window()->ResizeTo(screen.Width(), screen.Height() + 40);
+        }
         std::string title = "key " + std::string(bytes) + " " + std::to_string(raw);
         Window()->SetTitle(title.c_str());
     }
@@ -38,7 +49,7 @@ public:
 class DrawWindow : public BWindow
 {
 public:
-    DrawWindow() : BWindow(BRect(40, 40, 239, 159), "Morvalen e2e", B_TITLED_WINDOW, 0)
+    explicit DrawWindow(BRect frame) : BWindow(frame, "Morvalen e2e", B_TITLED_WINDOW, 0)
     {
         auto* view = new DrawView(Bounds());
         view->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -55,9 +66,14 @@ public:
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    auto* window = new DrawWindow();
+    BRect frame(40, 40, 239, 159);
+    if (argc > 1 && strcmp(argv[1], "full") == 0) {
+        BRect screen = BScreen().Frame();
+        frame = BRect(screen.left, screen.top - 20, screen.right, screen.bottom + 20);
+    }
+    auto* window = new DrawWindow(frame);
     window->Show();
     for (int i = 0; i < 600 && !DrawWindow::closed; i++)
         snooze(100000);

@@ -229,6 +229,11 @@ private:
     Window* ForSdl(uint32 sdlWindowId);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    bool CoversScreen(const Box& f) const
+    {
+        return f.x <= fScreen.x && f.y <= fScreen.y && f.x + f.width >= fScreen.x + fScreen.width &&
+               f.y + f.height >= fScreen.y + fScreen.height;
+    }
     void ReadStartupKeys();
     void SyncKeyState();
 
@@ -646,9 +651,17 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
             flags |= SDL_WINDOW_BORDERLESS;
         if (spec.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        // A full-screen window is made where it will be shown: a position
+        // set on a window before it is first mapped may not hold.
+        Box place = spec.frame;
+        if (CoversScreen(spec.frame)) {
+            place = fScreen;
+            flags |= SDL_WINDOW_BORDERLESS;
+            flags &= ~static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
+        }
         SDL_Window* window =
-            SDL_CreateWindow(spec.title.c_str(), spec.frame.x, spec.frame.y,
-                             std::max(spec.frame.width, 1), std::max(spec.frame.height, 1), flags);
+            SDL_CreateWindow(spec.title.c_str(), place.x, place.y, std::max(place.width, 1),
+                             std::max(place.height, 1), flags);
         if (window == nullptr)
             return;
         result = fNextId++;
@@ -717,9 +730,7 @@ void SdlBackend::Activate(WindowId id)
 void SdlBackend::ApplyFrame(Window* w)
 {
     const Box& f = w->frame;
-    bool full = f.x <= fScreen.x && f.y <= fScreen.y &&
-                f.x + f.width >= fScreen.x + fScreen.width &&
-                f.y + f.height >= fScreen.y + fScreen.height;
+    bool full = CoversScreen(f);
     w->fullScreen = full;
     if (full) {
         SDL_SetWindowBordered(w->window, SDL_FALSE);
