@@ -348,17 +348,21 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* target)
         message->FindInt32("modifiers", &mods);
         if (rawChar != 0 && !(mods & B_COMMAND_KEY)) {
             int lower = std::tolower(rawChar & 0xff);
-            for (int32 i = 0; i < CountButtons(); i++) {
+            BButton* pressed = nullptr;
+            for (int32 i = 0; i < CountButtons() && pressed == nullptr; i++) {
                 if (fShortcuts[i] != 0 &&
-                    std::tolower(static_cast<unsigned char>(fShortcuts[i])) == lower) {
-                    // Shown pressed for a moment, as if clicked.
-                    BButton* button = fButtons[i];
-                    button->SetValue(B_CONTROL_ON);
-                    UpdateIfNeeded();
-                    button->SetValue(B_CONTROL_OFF);
-                    button->Invoke();
-                    return;
-                }
+                    std::tolower(static_cast<unsigned char>(fShortcuts[i])) == lower)
+                    pressed = fButtons[i];
+            }
+            if (pressed == nullptr && rawChar == B_ENTER)
+                pressed = DefaultButton();
+            if (pressed != nullptr) {
+                // Shown pressed for a moment, as if clicked.
+                pressed->SetValue(B_CONTROL_ON);
+                UpdateIfNeeded();
+                pressed->SetValue(B_CONTROL_OFF);
+                pressed->Invoke();
+                return;
             }
         }
     }
