@@ -1,5 +1,6 @@
 #include <Message.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -522,8 +523,11 @@ status_t BMessage::Parse(const char* data, size_t size, int32 level, BMessage* i
 
     std::vector<Field> fields;
     std::unordered_map<std::string, size_t> index;
+    // Reserve no more than a small message needs: the counts are checked
+    // against the data, but a count alone must not claim memory.
+    constexpr size_t kMaxReserve = 64;
     if (into != nullptr)
-        fields.reserve(fieldCount);
+        fields.reserve(std::min(fieldCount, kMaxReserve));
     std::unordered_set<std::string> seenNames;
 
     size_t pos = B_MESSAGE_HEADER_SIZE;
@@ -552,7 +556,7 @@ status_t BMessage::Parse(const char* data, size_t size, int32 level, BMessage* i
         const bool keep = into != nullptr && type != B_POINTER_TYPE;
         Field field{std::move(name), type, (flags & kFieldFixedSize) != 0, {}};
         if (keep)
-            field.items.reserve(count);
+            field.items.reserve(std::min(count, kMaxReserve));
         size_t firstSize = 0;
         for (size_t i = 0; i < count; i++) {
             if (total - pos < 4)
