@@ -20,8 +20,8 @@
 namespace
 {
 
-// The text rectangle used before wrapping, wide and tall enough for any box.
-constexpr float kUnwrappedExtent = 10000;
+// The height of the layout engine's text rectangle: taller than any box.
+constexpr float kTextRectHeight = 10000;
 
 // Without a screen to measure, the box is held to this height.
 constexpr float kFallbackMaxBoxHeight = 4096;
@@ -141,12 +141,15 @@ status_t TComment::Load(const std::string& imagePath)
     // Sized for the worst case of every decoder, so that no valid text is cut.
     const int32 size = static_cast<int32>(raw.size());
     const int32 capacity = kMaxUTF8BytesPerSourceByte * size;
-    char* output = new (std::nothrow) char[static_cast<size_t>(capacity) + 1];
-    if (output == nullptr)
-        return B_OK;
-    ConvertToUTF8(raw.data(), size, output, capacity);
-    fText.assign(output); // up to the first NUL
-    delete[] output;
+    std::string output;
+    try {
+        output.resize(static_cast<size_t>(capacity) + 1);
+        ConvertToUTF8(raw.data(), size, output.data(), capacity);
+        fText.assign(output.c_str()); // up to the first NUL
+    } catch (const std::bad_alloc&) {
+        fText.clear();
+        return B_OK; // no memory: no comment
+    }
 
     // A comment that was never given a width would be laid out in a column
     // one pixel wide, a line per character, only to be laid out again at
@@ -244,7 +247,7 @@ void TComment::Resize(float width)
     // gives at least one line, and the lines past the box are never drawn.
     // The engine lays out again on every change, so the text comes last.
     fLayoutEngine->SetText("");
-    fLayoutEngine->SetTextRect(BRect(0, 0, fWidth - 2 * padding, kUnwrappedExtent));
+    fLayoutEngine->SetTextRect(BRect(0, 0, fWidth - 2 * padding, kTextRectHeight));
     fLayoutEngine->SetText(fText.c_str(), paragraphs_length(fText, maxLines));
 
     const int32 lines = std::min(fLayoutEngine->CountLines(), maxLines);

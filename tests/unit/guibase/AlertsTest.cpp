@@ -21,6 +21,17 @@
 
 #include "toolkit/MiscUtils.h"
 
+#if defined(__SANITIZE_THREAD__)
+// Pango initialises fontconfig on a thread of its own and hands it over
+// through glib's futex-based locks, which ThreadSanitizer does not see.
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libpangoft2-1.0.so\n"
+           "race:libglib-2.0.so\n";
+}
+#endif
+
 namespace
 {
 
@@ -45,6 +56,16 @@ class ShowAlertTest : public testing::Test
 {
 protected:
     void SetUp() override { fScreen = &display::headless::Install(); }
+
+    // An alert deletes itself on its own thread after Go() has returned; the
+    // screen must not be replaced while it still has windows.
+    void TearDown() override
+    {
+        const auto until = std::chrono::steady_clock::now() + kWatchdog;
+        while (!fScreen->Windows().empty() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(fScreen->Windows().empty()) << "an alert was left behind";
+    }
 
     // Waits until a window of that title is shown.
     display::WindowId WaitForWindow(const std::string& title)
