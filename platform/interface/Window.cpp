@@ -7,6 +7,7 @@
 
 #include <AppDefs.h>
 #include <Application.h>
+#include <Button.h>
 #include <Display.h>
 #include <EntryRef.h>
 #include <InterfaceDefs.h>
@@ -150,6 +151,20 @@ private:
     BMessenger fMessenger;
 };
 
+// The root of a window's views. Keys that come up to it unhandled go to the
+// window.
+class BWindow::TopView : public BView
+{
+public:
+    explicit TopView(BRect frame) : BView(frame, nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW) {}
+
+    void KeyDown(const char* bytes, int32 numBytes) override
+    {
+        if (Window() != nullptr)
+            Window()->UnhandledKeyDown(bytes, numBytes);
+    }
+};
+
 BWindow::BWindow(BRect frame, const char* title, window_type type, uint32 flags, uint32)
     : BLooper(title), fType(type)
 {
@@ -196,7 +211,7 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     if (fFrame.Height() < 0)
         fFrame.bottom = fFrame.top;
     fSink = new Sink(this);
-    fTop = new BView(Bounds(), nullptr, B_FOLLOW_ALL_SIDES, B_WILL_DRAW);
+    fTop = new TopView(Bounds());
     fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     fTop->fWindow = this;
     AddHandler(fTop);
@@ -211,6 +226,9 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     fDisplayId = display::Get().CreateWindow(spec);
     InvalidateWindow(Bounds());
     BApplication::RegisterWindow(this, this);
+    // The looper was made locked by this thread; a window is not, so that
+    // another thread may show it (an alert made here and run there).
+    Unlock();
 }
 
 BWindow::~BWindow()
@@ -426,8 +444,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             if (active != fActive) {
                 fActive = active;
                 WindowActivated(active);
-                if (fFocus != nullptr)
-                    fFocus->WindowActivated(active);
+                // Every view hears of it, parents before children.
+                std::vector<BView*> views{fTop};
+                for (size_t i = 0; i < views.size(); i++) {
+                    views[i]->WindowActivated(active);
+                    for (int32 c = 0; c < views[i]->CountChildren(); c++)
+                        views.push_back(views[i]->ChildAt(c));
+                }
             }
             return;
         }
@@ -442,7 +465,25 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
 
 void BWindow::MessageReceived(BMessage* message)
 {
+    if (message->what == B_KEY_DOWN) {
+        const char* bytes = "";
+        message->FindString("bytes", &bytes);
+        UnhandledKeyDown(bytes, static_cast<int32>(strlen(bytes)));
+        return;
+    }
     BLooper::MessageReceived(message);
+}
+
+void BWindow::UnhandledKeyDown(const char* bytes, int32 numBytes)
+{
+    if (fInUnhandledKey || bytes == nullptr || numBytes != 1 || bytes[0] != B_ENTER)
+        return;
+    BButton* button = fDefaultButton;
+    if (button == nullptr || !button->IsEnabled() || button->Window() != this)
+        return;
+    fInUnhandledKey = true;
+    button->KeyDown(bytes, numBytes);
+    fInUnhandledKey = false;
 }
 
 void BWindow::MessageDone(BMessage*)
@@ -503,7 +544,12 @@ void BWindow::StartLooper()
     if (fStarted)
         return;
     fStarted = true;
+    // Run() gives back one lock of the calling thread; a caller that held
+    // the window locked around Show() holds it again afterwards.
+    bool held = IsLocked();
     Run();
+    if (held && !IsLocked())
+        Lock();
 }
 
 void BWindow::Show()
@@ -519,8 +565,7 @@ void BWindow::Show()
     bool start = !fStarted;
     if (locked)
         Unlock();
-    // The thread starts with the first Show(), after the lock the creator
-    // holds is given back by Run().
+    // The thread starts with the first Show().
     if (start)
         StartLooper();
 }
@@ -779,6 +824,8 @@ void BWindow::ViewRemoved(BView* view)
         fMouseView = nullptr;
     if (inside(fLastMouseMovedView))
         fLastMouseMovedView = nullptr;
+    if (fDefaultButton != nullptr && inside(fDefaultButton))
+        fDefaultButton = nullptr;
 }
 
 void BWindow::SetDefaultButton(BButton* button)

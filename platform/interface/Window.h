@@ -1,7 +1,7 @@
 // A window: a looper with its own thread, a tree of views and a framebuffer.
 //
-// A window is made hidden and locked by nobody; its thread starts with the
-// first Show() (or Run()). Frame() is the content area in screen
+// A window is made hidden and unlocked (any thread may lock it, the one that
+// made it included); its thread starts with the first Show(). Frame() is the content area in screen
 // coordinates; Bounds() is (0, 0, width, height) of the same area, inclusive.
 // The views draw into the window's framebuffer; after each message it
 // dispatches, the window redraws its invalid area and presents what changed.
@@ -160,9 +160,9 @@ public:
     // The view that received the last mouse-moved message.
     BView* LastMouseMovedView() const { return fLastMouseMovedView; }
 
-    // The button that Enter presses in a dialog (the dialog's key handling
-    // presses it; the window only keeps it). Not owned: a button that leaves
-    // the window sets it back to null.
+    // The button that Enter presses when no view takes the key (when there
+    // is no focus view, or the focus view and its parents pass Enter on).
+    // Not owned; forgotten when the button leaves the window.
     void SetDefaultButton(BButton* button);
     BButton* DefaultButton() const { return fDefaultButton; }
     // The menu bar whose shortcuts and Alt navigation the window uses. Not owned.
@@ -203,6 +203,7 @@ private:
     friend class BView;
     friend class BViewPrivate;
     class Sink;
+    class TopView;
     struct Shortcut {
         BMessage* message;
         BHandler* target;
@@ -216,6 +217,8 @@ private:
     void DrawTree(BView* view, BRect updateInWindow);
     void Present(BRect areaInWindow);
     void HandleInput(BMessage* message);
+    // Keys that no view took: Enter presses the default button.
+    void UnhandledKeyDown(const char* bytes, int32 numBytes);
     bool HandleShortcut(BMessage* message);
     BView* MouseTarget(BMessage* message, BPoint windowWhere);
     void SetFocus(BView* view);
@@ -254,4 +257,5 @@ private:
     BRect fPresentArea; // drawn but not yet presented
     BRect fUpdateClip;  // while Draw() hooks run: the area being redrawn
     bool fInUpdate = false;
+    bool fInUnhandledKey = false;
 };
