@@ -1,6 +1,7 @@
 #include "app/Comment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -33,6 +34,28 @@ std::string to_upper_ascii(std::string s)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return s;
+}
+
+// The box is sized by the padding and the font size. The preferences dialog
+// keeps them within these ranges; a damaged settings file could hold any
+// value, and a padding of a few thousand pixels would ask for a box of
+// gigabytes.
+constexpr float kMinPadding = 0;
+constexpr float kMaxPadding = 100;
+constexpr float kMinFontSize = 5;
+constexpr float kMaxFontSize = 50;
+constexpr float kDefaultFontSize = 12;
+
+float comment_padding()
+{
+    const float padding = gPrefs.fCommentPadding;
+    return std::isfinite(padding) ? std::clamp(padding, kMinPadding, kMaxPadding) : kMinPadding;
+}
+
+float comment_font_size()
+{
+    const float size = gPrefs.fCommentFontSize;
+    return std::isfinite(size) ? std::clamp(size, kMinFontSize, kMaxFontSize) : kDefaultFontSize;
 }
 
 bool is_line_end(char c)
@@ -236,7 +259,7 @@ void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* desti
 
 void TComment::Resize(float width)
 {
-    const float padding = gPrefs.fCommentPadding;
+    const float padding = comment_padding();
     fWidth = std::max(width, 2 * padding + 1);
 
     font_height height;
@@ -287,7 +310,7 @@ int32 TComment::MaxBoxLines(float lineHeight, float padding) const
 status_t TComment::SetFont()
 {
     fFont.SetFamilyAndStyle(gPrefs.fCommentFontFamily.c_str(), nullptr);
-    fFont.SetSize(gPrefs.fCommentFontSize);
+    fFont.SetSize(comment_font_size());
     fLayoutEngine->SetText(""); // laid out once, by Resize, in the new font
     ApplyFont();
     Resize(fWidth);
@@ -315,7 +338,7 @@ void TComment::Draw()
     if (!fBoxBitmap->Lock())
         return;
 
-    const float padding = gPrefs.fCommentPadding;
+    const float padding = comment_padding();
     fDrawingView->SetDrawingMode(B_OP_COPY);
     fDrawingView->SetHighColor(gPrefs.fColors[kColTargetCommentBackground]);
     fDrawingView->FillRect(fDrawingView->Bounds(), B_SOLID_HIGH);

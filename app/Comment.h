@@ -18,6 +18,8 @@
 // their end is left out), so that a long text beside an image shows its
 // beginning without holding up stepping. The box is never taller than the
 // screen: the lines that would lie below that are not laid out or rendered.
+// Padding and font size are held to the ranges the preferences dialog
+// allows (0-100 pixels, 5-50 points), whatever a settings file says.
 //
 // Threads: every operation runs on the thread of the window that shows the
 // comment (the viewer's). The box bitmap's lock is taken around all drawing

@@ -510,6 +510,36 @@ TEST_F(CommentTest, BoxIsNoTallerThanTheScreen)
     EXPECT_GT(height, 480 - lineHeight - 1);
 }
 
+// Padding and font size outside the ranges the preferences dialog allows
+// can only come from a damaged settings file; the box is made as for the
+// nearest allowed value instead of growing without bound.
+TEST_F(CommentTest, DamagedPaddingAndFontSizeAreHeldToTheirRanges)
+{
+    const float nan = std::nanf("");
+    const struct {
+        float padding, size;         // as a damaged file holds them
+        float usedPadding, usedSize; // as the box is made
+    } cases[] = {
+        {-50, 12, 0, 12}, {1e9f, 12, 100, 12}, {nan, 12, 0, 12},        {5, 0, 5, 5},
+        {5, 1e9f, 5, 50}, {5, nan, 5, 12},     {1e30f, -1e30f, 100, 5},
+    };
+    Write("a.txt", "Two\nlines");
+    for (const auto& c : cases) {
+        gPrefs.fCommentPadding = c.usedPadding;
+        gPrefs.fCommentFontSize = c.usedSize;
+        TComment sound;
+        ASSERT_EQ(Show(&sound, "a.jpg", 400), B_OK);
+        ASSERT_NE(sound.Image(), nullptr);
+
+        gPrefs.fCommentPadding = c.padding;
+        gPrefs.fCommentFontSize = c.size;
+        TComment damaged;
+        ASSERT_EQ(Show(&damaged, "a.jpg", 400), B_OK);
+        ASSERT_NE(damaged.Image(), nullptr) << c.padding << " " << c.size;
+        EXPECT_EQ(damaged.Image()->Bounds(), sound.Image()->Bounds()) << c.padding << " " << c.size;
+    }
+}
+
 // --- Rendering ---
 
 // B_RGBA32 pixels are B, G, R, A in memory.
