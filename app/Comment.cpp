@@ -300,7 +300,7 @@ int32 TComment::MaxBoxLines(float lineHeight, float padding) const
     if (!(maxHeight >= 1))
         maxHeight = kFallbackMaxBoxHeight;
     if (!(lineHeight > 0))
-        return fLayoutEngine->CountLines();
+        return std::numeric_limits<int32>::max();
     const float fitting = (maxHeight - 2 * padding) / lineHeight;
     return fitting < 1 ? 1
                        : static_cast<int32>(
