@@ -858,6 +858,7 @@ bool BMenu::OpenSubmenu(BMenu* menu, int32 index)
     }
     fTracking->chain.push_back(submenu);
     fTracking->frames.push_back(submenu->fMenuWindow->Frame());
+    submenu->fMenuWindow->Show();
     return true;
 }
 
@@ -896,7 +897,6 @@ void BMenu::ShowInWindow(BPoint screenWhere, const BMenu* beside)
     if (root == this)
         window->Capture()->SetRoot(this);
     window->Unlock();
-    window->Show();
 }
 
 void BMenu::HideWindow()
@@ -927,6 +927,8 @@ bool BMenu::OpenAsRoot(BPoint screenWhere)
     fTracking->chain.push_back(this);
     fTracking->frames.push_back(fMenuWindow->Frame());
     fTracking->pointer = screenWhere;
+    // From here on the window's thread runs the tracking.
+    fMenuWindow->Show();
     return true;
 }
 

@@ -172,6 +172,7 @@ private:
     void Choose(BMenuItem* item);
     void KeyDuringTracking(const char* bytes, int32 rawChar);
     int32 NextSelectable(const BMenu* menu, int32 from, int32 step) const;
+    // Puts the menu into a new window (not shown yet) at the screen point.
     void ShowInWindow(BPoint screenWhere, const BMenu* beside);
 
     std::vector<BMenuItem*> fItems;
