@@ -8,6 +8,9 @@
 // image with alpha blending. The same box also shows the viewer's short
 // notices in place of the comment (SetProgressMessage).
 //
+// Line ends inside the text (LF, CR, or CR LF) each end a line; they are not
+// drawn. Trailing ones are cut when the file is read.
+//
 // Every setting comes from gPrefs when it is needed: enable comment, comment
 // encoding, comment file extensions, font family and size, padding, and the
 // colours kColTargetComment (the text) and kColTargetCommentBackground (the

@@ -495,19 +495,42 @@ TEST_F(CommentTest, WidthIsRaisedToTwicePaddingPlusOne)
     }
 }
 
+// CR, LF and CR LF inside the text each end a line; a CR LF pair is one
+// line end, not two.
+TEST_F(CommentTest, EachKindOfLineEndBreaksTheLine)
+{
+    const struct {
+        std::string text;
+        int lines;
+    } cases[] = {
+        {"a\rb", 2}, {"a\nb", 2}, {"a\r\nb", 2}, {"a\n\rb", 3}, {"a\n\nb", 3}, {"a\r\rb", 3},
+    };
+    for (const auto& c : cases) {
+        Write("a.txt", c.text);
+        TComment comment;
+        ASSERT_EQ(Show(&comment, "a.jpg", 400), B_OK);
+        ASSERT_NE(comment.Image(), nullptr);
+        EXPECT_EQ(comment.Image()->Bounds().Height(),
+                  std::floor(c.lines * LineHeight(PrefsFont()) + 2 * gPrefs.fCommentPadding))
+            << testing::PrintToString(c.text);
+    }
+}
+
 // The box never grows past the screen's height, however many lines the
 // comment has: the lines below are not rendered.
 TEST_F(CommentTest, BoxIsNoTallerThanTheScreen)
 {
     fScreen->SetScreenSize(640, 480);
-    Write("a.txt", repeat("line\n", 5000) + "last");
-    TComment comment;
-    ASSERT_EQ(Show(&comment, "a.jpg", 600), B_OK);
-    ASSERT_NE(comment.Image(), nullptr);
     const float lineHeight = LineHeight(PrefsFont());
-    const float height = comment.Image()->Bounds().Height() + 1;
-    EXPECT_LE(height, 480);
-    EXPECT_GT(height, 480 - lineHeight - 1);
+    for (const std::string lineEnd : {"\n", "\r\n", "\r"}) {
+        Write("a.txt", repeat("line" + lineEnd, 5000) + "last");
+        TComment comment;
+        ASSERT_EQ(Show(&comment, "a.jpg", 600), B_OK);
+        ASSERT_NE(comment.Image(), nullptr);
+        const float height = comment.Image()->Bounds().Height() + 1;
+        EXPECT_LE(height, 480) << testing::PrintToString(lineEnd);
+        EXPECT_GT(height, 480 - lineHeight - 1) << testing::PrintToString(lineEnd);
+    }
 }
 
 // Padding and font size outside the ranges the preferences dialog allows
