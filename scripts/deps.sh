@@ -14,6 +14,7 @@ PACKAGES="
   fonts-dejavu-core fonts-ipafont-gothic
   xvfb xdotool x11-utils x11-apps imagemagick
   xdg-utils
+  desktop-file-utils appstream
 "
 
 missing=""
