@@ -37,8 +37,9 @@
 // floats; rgb_color red, green, blue, alpha bytes; a string its bytes and a NUL;
 // entry_ref the device (8), the folder's inode (8), the folder's path length
 // (4) and path, the leaf name's length (4) and name; a message its own
-// flattened form, filling the item exactly. Field names are unique. The total size is at most
-// B_MESSAGE_MAX_FLATTENED_SIZE and nested messages go at most B_MESSAGE_MAX_NESTING levels deep.
+// flattened form, filling the item exactly. Field names are unique. The
+// total size is at most B_MESSAGE_MAX_FLATTENED_SIZE and nested messages go
+// at most B_MESSAGE_MAX_NESTING levels deep.
 //
 // Pointers mean nothing outside the process that holds them: Flatten leaves
 // pointer fields out, and Unflatten drops any pointer field it meets. Unflatten
