@@ -1,6 +1,7 @@
 // A window that draws known pixels, for the end-to-end test of the display:
 // a red block and a blue line on the panel colour. Each key typed shows in
-// the title as "key <bytes> <raw_char>". Ends when the window is closed or
+// the title as "key <bytes> <raw_char> <key> <modifiers>" (modifiers
+// reduced to Shift, Command, Control and Option). Ends when the window is closed or
 // after a minute. The key "f" makes the window full screen. With the
 // argument "full", the window starts so: it covers the whole
 // screen with 20 pixels to spare above and below, as the viewer's full-screen
@@ -33,15 +34,22 @@ public:
     }
     void KeyDown(const char* bytes, int32) override
     {
-        int32 raw = 0;
+        int32 raw = 0, key = 0, mods = 0;
         Window()->CurrentMessage()->FindInt32("raw_char", &raw);
+        Window()->CurrentMessage()->FindInt32("key", &key);
+        Window()->CurrentMessage()->FindInt32("modifiers", &mods);
         // "f" switches to full screen, as the viewer does while it runs.
         if (strcmp(bytes, "f") == 0) {
             BRect screen = BScreen().Frame();
             Window()->MoveTo(screen.left, screen.top - 20);
             Window()->ResizeTo(screen.Width(), screen.Height() + 40);
         }
-        std::string title = "key " + std::string(bytes) + " " + std::to_string(raw);
+        char codes[32];
+        snprintf(codes, sizeof(codes), " %d 0x%x 0x%x", static_cast<int>(raw),
+                 static_cast<unsigned>(key),
+                 static_cast<unsigned>(
+                     mods & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)));
+        std::string title = "key " + std::string(bytes) + codes;
         Window()->SetTitle(title.c_str());
     }
 };

@@ -30,12 +30,17 @@ expect 40 140 0,0,255     # the line at y = 100
 expect 239 140 0,0,255
 expect 60 141 216,216,216
 
-e2e_key "$w" a
-e2e_wait_title "$w" "key a 97" || fail=1
-e2e_key "$w" shift+b
-e2e_wait_title "$w" "key B 98" || fail=1
-e2e_key "$w" Right
-e2e_wait_title "$w" "key $(printf '\035') 29" || fail=1
+# Keys: their bytes, raw_char, key code and modifiers (Alt is Control).
+press() {
+    e2e_key "$w" "$1"
+    e2e_wait_title "$w" "key $2" || fail=1
+}
+press a "a 97 0x3c 0x0"
+press shift+b "B 98 0x50 0x1"
+press Right "$(printf '\035') 29 0x63 0x0"
+press alt+Right "$(printf '\035') 29 0x63 0x4"
+press F5 "$(printf '\020') 16 0x6 0x0"
+press space "  32 0x5e 0x0"
 
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -38,7 +38,7 @@ e2e_launch "$1"
 trap e2e_stop EXIT
 w=$(e2e_wait_window "^Morvalen e2e$")
 e2e_key "$w" f
-e2e_wait_title "$w" "key f 102" || fail=1
+e2e_wait_title "$w" "key f 102 0x3f 0x0" || fail=1
 sleep 0.5
 shot="$E2E_WORK/switched.png"
 e2e_screenshot "$shot"
