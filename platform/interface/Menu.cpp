@@ -53,6 +53,9 @@ void FillTrackInput(BMessage* forward, const BMessage* input, int32 serial)
     bool active = false;
     if (input->FindBool("active", &active) == B_OK)
         forward->AddBool("active", active);
+    float delta = 0;
+    if (input->FindFloat("be:wheel_delta_y", &delta) == B_OK)
+        forward->AddFloat("be:wheel_delta_y", delta);
 }
 
 } // namespace
@@ -87,6 +90,7 @@ public:
         case B_MOUSE_UP:
         case B_MOUSE_MOVED:
         case B_KEY_DOWN:
+        case B_MOUSE_WHEEL_CHANGED:
             break;
         case B_WINDOW_ACTIVATED:
             Forward(message);
@@ -646,6 +650,15 @@ void BMenu::MessageReceived(BMessage* message)
             EndTracking();
         return;
     }
+    if (static_cast<uint32>(input) == B_MOUSE_WHEEL_CHANGED) {
+        // The wheel scrolls the menu under the pointer, if it is too tall for
+        // the screen.
+        float delta = 0;
+        message->FindFloat("be:wheel_delta_y", &delta);
+        if (BMenu* menu = MenuAt(fTracking->pointer))
+            ScrollMenu(menu, delta);
+        return;
+    }
     BPoint where = fTracking->pointer;
     message->FindPoint("screen_where", &where);
     const char* bytes = "";
@@ -811,11 +824,37 @@ void BMenu::Select(BMenu* menu, int32 index, bool openSubmenu)
         menu->fSelected = index;
         if (old != nullptr)
             menu->Invalidate(old->Frame());
-        if (BMenuItem* item = menu->SelectedItem())
+        if (BMenuItem* item = menu->SelectedItem()) {
             menu->Invalidate(item->Frame());
+            // A menu cut by the screen scrolls to show the selected item.
+            BRect bounds = menu->Bounds();
+            BRect frame = item->Frame();
+            if (frame.top < bounds.top)
+                menu->ScrollTo(0, std::max(frame.top - 1, 0.0f));
+            else if (frame.bottom > bounds.bottom)
+                menu->ScrollTo(0, frame.bottom + 1 - bounds.Height());
+        }
     }
     if (openSubmenu && index >= 0 && static_cast<int32>(fTracking->chain.size()) == level + 1)
         OpenSubmenu(menu, index);
+}
+
+void BMenu::ScrollMenu(BMenu* menu, float notches)
+{
+    if (menu->fLayout == B_ITEMS_IN_ROW || notches == 0)
+        return;
+    WindowLock lock(menu->fMenuWindow);
+    BRect bounds = menu->Bounds();
+    float hidden = menu->fPreferredHeight - bounds.Height();
+    if (hidden <= 0)
+        return;
+    BMenuItem* first = menu->ItemAt(0);
+    float step = first != nullptr ? first->Frame().Height() + 1 : 16;
+    float top = std::clamp(bounds.top + notches * step, 0.0f, hidden);
+    if (top != bounds.top) {
+        menu->ScrollTo(0, top);
+        menu->Invalidate();
+    }
 }
 
 void BMenu::CloseAbove(int32 level)
@@ -879,8 +918,9 @@ void BMenu::ShowInWindow(BPoint screenWhere, const BMenu* beside)
     }
     if (frame.bottom > screen.bottom)
         frame.OffsetTo(frame.left, std::max(screen.bottom - height, screen.top));
-    // FIXME: a menu taller than the screen is cut at the bottom; it should
-    // scroll.
+    // A menu taller than the screen is cut at the bottom and scrolls, with
+    // the wheel or as the keyboard selects its hidden items.
+    // FIXME: nothing shows that more items lie beyond the cut.
     if (frame.bottom > screen.bottom)
         frame.bottom = screen.bottom;
     if (frame.left < screen.left)

@@ -168,6 +168,8 @@ private:
     BMenu* MenuAt(BPoint screenWhere) const;
     void Select(BMenu* menu, int32 index, bool openSubmenu);
     void CloseAbove(int32 level);
+    // Scrolls a menu cut by the screen by wheel notches (items).
+    void ScrollMenu(BMenu* menu, float notches);
     bool OpenSubmenu(BMenu* menu, int32 index);
     void Choose(BMenuItem* item);
     void KeyDuringTracking(const char* bytes, int32 rawChar);

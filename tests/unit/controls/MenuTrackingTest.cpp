@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <future>
+#include <string>
 #include <thread>
 
 #include <InterfaceDefs.h>
@@ -581,6 +582,68 @@ TEST_F(PopUp, DeliveredAndEscapeCancels)
     fScreen->KeyDown(id, kKeyEscape, system_time());
     ASSERT_EQ(again.wait_for(kWatchdog), std::future_status::ready);
     EXPECT_EQ(again.get(), nullptr);
+    delete popup;
+}
+
+TEST_F(PopUp, MenuTallerThanTheScreenScrolls)
+{
+    auto* popup = new BPopUpMenu("Choices");
+    for (int i = 0; i < 80; i++) {
+        std::string label = "Family " + std::to_string(i);
+        popup->AddItem(new BMenuItem(label.c_str(), new BMessage('font')));
+    }
+    auto result = GoLater(popup, BPoint(10, 0), false);
+    display::WindowId id = WaitShown();
+    ASSERT_NE(id, display::kNoWindow);
+    EXPECT_EQ(fScreen->State(id).frame.height, 768);
+    Barrier barrier;
+    auto visible = [&] {
+        popup->LockLooper();
+        BRect bounds = popup->Bounds();
+        popup->UnlockLooper();
+        return bounds;
+    };
+    {
+        popup->LockLooper();
+        barrier = Barrier::On(popup->Window());
+        popup->UnlockLooper();
+    }
+    EXPECT_EQ(visible().top, 0);
+
+    // Up from nothing selected wraps round to the last item, which comes into
+    // view.
+    fScreen->KeyDown(id, kKeyUp, system_time());
+    ASSERT_TRUE(barrier.Through());
+    ASSERT_TRUE(barrier.Through());
+    BRect last = popup->ItemAt(79)->Frame();
+    EXPECT_EQ(popup->SelectedItem(), popup->ItemAt(79));
+    EXPECT_GE(visible().bottom, last.bottom);
+    EXPECT_GT(visible().top, 0);
+
+    // The wheel scrolls back up, as far as the top.
+    fScreen->MouseMoved(id, 40, 300, 0, system_time());
+    fScreen->Wheel(id, 0, -3, system_time());
+    ASSERT_TRUE(barrier.Through());
+    ASSERT_TRUE(barrier.Through());
+    float afterWheel = visible().top;
+    EXPECT_LT(afterWheel, last.bottom - 767);
+    fScreen->Wheel(id, 0, -1000, system_time());
+    ASSERT_TRUE(barrier.Through());
+    ASSERT_TRUE(barrier.Through());
+    EXPECT_EQ(visible().top, 0);
+
+    // A click picks the item shown under the pointer.
+    fScreen->Wheel(id, 0, 10, system_time());
+    ASSERT_TRUE(barrier.Through());
+    ASSERT_TRUE(barrier.Through());
+    float top = visible().top;
+    ASSERT_GT(top, 0);
+    BMenuItem* under = popup->ItemAtPoint(BPoint(40, top + 100));
+    ASSERT_NE(under, nullptr);
+    fScreen->MouseDown(id, 40, 100, B_PRIMARY_MOUSE_BUTTON, 1, system_time());
+    fScreen->MouseUp(id, 40, 100, system_time());
+    ASSERT_EQ(result.wait_for(kWatchdog), std::future_status::ready);
+    EXPECT_EQ(result.get(), under);
     delete popup;
 }
 
