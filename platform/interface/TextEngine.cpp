@@ -168,3 +168,17 @@ extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
            "leak:libcairo.so\n";
 }
 #endif
+
+#if defined(__SANITIZE_THREAD__)
+// Pango sets fontconfig up on a thread of its own and shares its caches
+// with the callers' threads under locks that ThreadSanitizer cannot see
+// (the libraries are not instrumented).
+extern "C" __attribute__((weak, used)) const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libpango-1.0.so\n"
+           "race:libpangoft2-1.0.so\n"
+           "race:libharfbuzz.so\n";
+}
+#endif
