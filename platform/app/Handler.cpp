@@ -23,6 +23,10 @@ BHandler::BHandler(BMessage* archive) : BArchivable(archive), fToken(app_private
 
 BHandler::~BHandler()
 {
+    // A handler deleted while still in its looper leaves it first, so that
+    // the looper never dispatches to freed memory.
+    if (fLooper != nullptr && fLooper != this)
+        fLooper->RemoveHandler(this);
     app_private::unregister_handler(this);
     for (BMessageFilter* filter : fFilters)
         delete filter;

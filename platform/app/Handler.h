@@ -22,7 +22,9 @@ public:
     explicit BHandler(const char* name = nullptr);
     // Takes the name from "_name".
     explicit BHandler(BMessage* archive);
-    ~BHandler() override; // deletes its filters; must not be in a looper any more
+    // Deletes its filters, and leaves its looper if it is still in one (the
+    // looper must be locked then).
+    ~BHandler() override;
 
     static BArchivable* Instantiate(BMessage* archive);
     status_t Archive(BMessage* into, bool deep = true) const override;

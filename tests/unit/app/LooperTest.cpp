@@ -387,16 +387,22 @@ TEST(Looper, QuitRequestedDecidesWhetherTheLooperEndsOnItsOwnThread)
     EXPECT_FALSE(agreeing.messenger.IsValid());
 }
 
-TEST(Looper, AMessageForARemovedHandlerIsDropped)
+TEST(Looper, AMessageForARemovedOrDeletedHandlerIsDropped)
 {
     RunningLooper r;
-    auto* handler = new NotingHandler("handler", &r.journal);
-    r.looper->AddHandler(handler);
-    const BMessenger toHandler(handler);
-    r.looper->RemoveHandler(handler);
-    delete handler;
+    auto* removed = new NotingHandler("removed", &r.journal);
+    auto* deleted = new NotingHandler("deleted", &r.journal);
+    r.looper->AddHandler(removed);
+    r.looper->AddHandler(deleted);
+    const BMessenger toRemoved(removed);
+    const BMessenger toDeleted(deleted);
+    r.looper->RemoveHandler(removed);
+    delete removed;
+    delete deleted; // still in the looper: it leaves on the way
+    EXPECT_EQ(r.looper->CountHandlers(), 1);
     r.Run();
-    EXPECT_EQ(toHandler.SendMessage('lost'), B_OK); // the looper still exists
+    EXPECT_EQ(toRemoved.SendMessage('lost'), B_OK); // the looper still exists
+    EXPECT_EQ(toDeleted.SendMessage('lost'), B_OK);
     r.looper->PostMessage('next');
     ASSERT_TRUE(r.journal.WaitFor("looper:next"));
     EXPECT_EQ(r.journal.Entries(), std::vector<std::string>{"looper:next"});
