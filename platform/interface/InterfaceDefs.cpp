@@ -2,8 +2,11 @@
 
 #include <Display.h>
 
+// The backend is started first: it reads the keyboard as it is at start,
+// so that keys held while the program starts count before any window exists.
 uint32 modifiers()
 {
+    display::Get();
     return display::keys::Modifiers();
 }
 
@@ -11,6 +14,7 @@ status_t get_key_info(key_info* info)
 {
     if (info == nullptr)
         return B_BAD_VALUE;
+    display::Get();
     info->modifiers = display::keys::Modifiers();
     display::keys::States(info->key_states);
     return B_OK;
