@@ -21,17 +21,6 @@
 
 #include "toolkit/MiscUtils.h"
 
-#if defined(__SANITIZE_THREAD__)
-// Pango initialises fontconfig on a thread of its own and hands it over
-// through glib's futex-based locks, which ThreadSanitizer does not see.
-extern "C" const char* __tsan_default_suppressions()
-{
-    return "race:libfontconfig.so\n"
-           "race:libpangoft2-1.0.so\n"
-           "race:libglib-2.0.so\n";
-}
-#endif
-
 namespace
 {
 
