@@ -524,7 +524,7 @@ TEST(MessageFlattening, FilesWrittenFromTheFormatDescriptionRead)
         std::ifstream in(folder + name, std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    for (const char* name : {"empty", "prefs", "refs", "nested", "alltypes"}) {
+    for (const char* name : {"empty", "prefs", "refs", "nested", "alltypes", "deep"}) {
         const std::string bytes = read(name);
         ASSERT_FALSE(bytes.empty()) << name;
         BMessage m;
