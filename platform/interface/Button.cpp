@@ -69,6 +69,15 @@ void BButton::MakeDefault(bool isDefault)
     Invalidate();
 }
 
+void BButton::SetValue(int32 value)
+{
+    if (value == Value())
+        return;
+    BControl::SetValue(value);
+    if (Window() != nullptr && Window()->IsLocked())
+        Window()->UpdateIfNeeded();
+}
+
 void BButton::GetPreferredSize(float* width, float* height)
 {
     font_height fh;

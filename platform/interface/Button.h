@@ -24,6 +24,11 @@ public:
     bool IsDefault() const { return fDefault; }
 
     // Text width plus padding, at least 50 wide; the height fits the font.
+    // Drawn at once when called on the window's thread (or with the window
+    // locked), so that a press made in code shows even while that thread
+    // pauses before releasing it.
+    void SetValue(int32 value) override;
+
     void GetPreferredSize(float* width, float* height) override;
     void ResizeToPreferred() override;
 

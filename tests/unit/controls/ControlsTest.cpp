@@ -217,6 +217,25 @@ TEST_F(ControlsInWindow, PressedDisabledAndDefaultButtonsLookDifferent)
     EXPECT_EQ(fWindow->DefaultButton(), nullptr);
 }
 
+TEST_F(ControlsInWindow, PressMadeInCodeShowsBeforeTheHandlerReturns)
+{
+    // As a dialog presses a button from the keyboard: value 1, a pause on the
+    // window's thread, value 0, then invoke.
+    BRect frame(20, 20, 119, 45);
+    auto* button = Add(new BButton(frame, "press", "", new BMessage(kMsgClick)));
+    Show();
+    BPoint face = Centre(frame);
+    uint32 normal = Pixel(face.x, face.y);
+    fWindow->Lock();
+    button->SetValue(B_CONTROL_ON);
+    uint32 during = Pixel(face.x, face.y);
+    button->SetValue(B_CONTROL_OFF);
+    uint32 after = Pixel(face.x, face.y);
+    fWindow->Unlock();
+    EXPECT_LT(Red(during), Red(normal));
+    EXPECT_EQ(after, normal);
+}
+
 TEST_F(ControlsInWindow, EnterPressesTheDefaultButtonAndSpaceTheFocusedOne)
 {
     auto* cancel =
