@@ -336,6 +336,59 @@ TEST_F(MenuTracking, ClickOutsideOrOnTheOpenTitleCloses)
     EXPECT_EQ(fWindow->beginnings, fWindow->endings);
 }
 
+TEST_F(MenuTracking, PressDragAndReleaseChoosesInOneGesture)
+{
+    // The button is held from the title down onto an item, so every event
+    // comes to the main window, the item's included.
+    fWindow->Lock();
+    BPoint title = Centre(fBar->ItemAt(0)->Frame());
+    fWindow->Unlock();
+    fScreen->MouseDown(fId, title.x, title.y, B_PRIMARY_MOUSE_BUTTON, 1, system_time());
+    Sync();
+    display::WindowId file = MenuWindow("File");
+    ASSERT_NE(file, display::kNoWindow);
+    display::Box menuBox = fScreen->State(file).frame;
+    display::Box mainBox = fScreen->State(fId).frame;
+    fWindow->Lock();
+    BPoint quit = Centre(fFile->ItemAt(3)->Frame());
+    fWindow->Unlock();
+    BPoint inMain(quit.x + menuBox.x - mainBox.x, quit.y + menuBox.y - mainBox.y);
+    fScreen->MouseMoved(fId, inMain.x, inMain.y, B_PRIMARY_MOUSE_BUTTON, system_time());
+    Sync();
+    Sync();
+    fWindow->Lock();
+    EXPECT_EQ(fFile->SelectedItem(), fFile->ItemAt(3));
+    fWindow->Unlock();
+    fScreen->MouseUp(fId, inMain.x, inMain.y, system_time());
+    Sync();
+    Sync();
+    EXPECT_TRUE(fRecorder->WaitFor('quit'));
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+}
+
+TEST_F(MenuTracking, LosingTheFocusClosesUnlessThePointerIsOnAMenu)
+{
+    OpenByClick(0);
+    ASSERT_NE(MenuWindow("File"), display::kNoWindow);
+    // The pointer was last on the bar: a menu window taking the focus does
+    // not close anything.
+    display::Event deactivated;
+    deactivated.type = display::EventType::Deactivated;
+    fScreen->Deliver(fId, deactivated);
+    Sync();
+    Sync();
+    EXPECT_NE(MenuWindow("File"), display::kNoWindow);
+
+    // Away from the bar and the menu, losing the focus closes the menu.
+    fScreen->MouseMoved(fId, 300, 250, 0, system_time());
+    Sync();
+    fScreen->Deliver(fId, deactivated);
+    Sync();
+    Sync();
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+    EXPECT_TRUE(fRecorder->Codes().empty());
+}
+
 TEST_F(MenuTracking, KeyboardNavigatesAndChooses)
 {
     OpenByClick(0);
