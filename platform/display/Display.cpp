@@ -41,6 +41,12 @@ void Install(std::unique_ptr<Backend> backend)
     gBackend = std::move(backend);
 }
 
+WindowId NewWindowId()
+{
+    static std::atomic<WindowId> next{1};
+    return next++;
+}
+
 bigtime_t Now()
 {
     return system_time();

@@ -150,6 +150,10 @@ public:
     virtual Box ScreenFrame() = 0;
 };
 
+// A window id never given out before in this process, by any backend (so
+// that a window left over from an earlier backend names nothing).
+WindowId NewWindowId();
+
 // The current backend (see above). Never null once returned.
 Backend& Get();
 // Makes `backend` current. Windows of the previous backend must be gone.

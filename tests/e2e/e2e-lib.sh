@@ -22,11 +22,13 @@ e2e_stop() {
 e2e_wait_window() {
     tries=$(( ${2:-10} * 10 ))
     while [ "$tries" -gt 0 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            echo "$id"
-            return 0
-        fi
+        for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+            # Mapped and viewable, not just created.
+            if xwininfo -id "$id" 2>/dev/null | grep -q "IsViewable"; then
+                echo "$id"
+                return 0
+            fi
+        done
         sleep 0.1
         tries=$((tries - 1))
     done
@@ -56,8 +58,15 @@ e2e_wait_title() {
 e2e_key() {
     w=$1
     shift
-    xdotool windowactivate --sync "$w" 2>/dev/null || xdotool windowfocus --sync "$w"
-    xdotool key --window "$w" --clearmodifiers "$@"
+    # Without a window manager there is nothing to activate windows: give
+    # the focus directly (a few tries while the window settles).
+    tries=5
+    until xdotool windowfocus --sync "$w" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "cannot focus window $w" >&2; return 1; }
+        sleep 0.1
+    done
+    xdotool key --clearmodifiers "$@"
 }
 
 # e2e_screenshot FILE: the whole screen as a PNG.

@@ -19,7 +19,7 @@ HeadlessBackend::Window* HeadlessBackend::Find(WindowId id)
 WindowId HeadlessBackend::CreateWindow(const WindowSpec& spec)
 {
     std::lock_guard lock(fLock);
-    WindowId id = fNextId++;
+    WindowId id = NewWindowId();
     Window& w = fWindows[id];
     w.state.title = spec.title;
     w.state.frame = spec.frame;

@@ -129,7 +129,6 @@ private:
 
     std::recursive_mutex fLock;
     std::map<WindowId, Window> fWindows;
-    WindowId fNextId = 1;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
 };

@@ -245,7 +245,6 @@ private:
 
     // Touched on the display thread only.
     std::map<WindowId, Window> fWindows;
-    WindowId fNextId = 1;
     Box fScreen{0, 0, 1024, 768};
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
@@ -664,7 +663,7 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
                              std::max(place.height, 1), flags);
         if (window == nullptr)
             return;
-        result = fNextId++;
+        result = NewWindowId();
         Window& w = fWindows[result];
         w.window = window;
         w.sink = spec.sink;
