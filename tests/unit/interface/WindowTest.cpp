@@ -512,6 +512,20 @@ TEST_F(WindowTest, QuitFromItsOwnThreadEndsTheWindow)
     EXPECT_EQ(Id("SelfQuit"), display::kNoWindow);
 }
 
+TEST_F(WindowTest, AnotherThreadMayShowAWindowMadeHere)
+{
+    // As an alert made on one thread and run from a window's thread.
+    TestWindow* w = Make(BRect(0, 0, 49, 49), "Elsewhere");
+    std::future<void> shown = std::async(std::launch::async, [w] { w->Show(); });
+    ASSERT_EQ(shown.wait_for(5s), std::future_status::ready) << "Show() blocked";
+    w->Settle();
+    EXPECT_TRUE(screen->State(Id("Elsewhere")).shown);
+    // And the thread that made it may lock it while it runs.
+    ASSERT_TRUE(w->Lock());
+    EXPECT_FALSE(w->IsHidden());
+    w->Unlock();
+}
+
 TEST_F(WindowTest, TitleAndPlacementReachTheScreen)
 {
     TestWindow* w = Make(BRect(10, 10, 109, 109), "Before");
