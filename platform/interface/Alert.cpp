@@ -13,6 +13,7 @@
 #include <InterfaceDefs.h>
 #include <Invoker.h>
 #include <Message.h>
+#include <MessageQueue.h>
 #include <OS.h>
 #include <Screen.h>
 #include <View.h>
@@ -293,6 +294,10 @@ int32 BAlert::Go()
     while (!waiter->answered.wait_for(lock, kServeInterval, [&] { return waiter->done; })) {
         if (caller != nullptr) {
             lock.unlock();
+            // Stale moves over the waiting window are dropped, so that its
+            // queue keeps room for what others send it meanwhile.
+            if (BMessageQueue* queue = caller->MessageQueue())
+                queue->RemoveMessages(static_cast<uint32>(B_MOUSE_MOVED));
             caller->UpdateIfNeeded();
             lock.lock();
         }

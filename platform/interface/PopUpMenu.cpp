@@ -86,6 +86,10 @@ void BPopUpMenu::ServeCaller(BWindow* caller)
             ForwardKey(key);
             delete key;
         }
+        // Moves over the waiting window are stale by the time it looks at
+        // them; dropping them keeps its queue from filling up, which would
+        // block an item that sends to it, and so this wait, for good.
+        queue->RemoveMessages(static_cast<uint32>(B_MOUSE_MOVED));
         queue->Unlock();
     }
     caller->UpdateIfNeeded();

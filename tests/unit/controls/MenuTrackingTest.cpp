@@ -16,6 +16,8 @@
 #include <Messenger.h>
 #include <PopUpMenu.h>
 #include <View.h>
+#include <Looper.h>
+#include <MessageQueue.h>
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
@@ -712,12 +714,22 @@ public:
 
     void MessageReceived(BMessage* message) override
     {
-        if (message->what == 'open') {
-            fResult->set_value(fPopUp->Go(BPoint(520, 150), false));
+        switch (message->what) {
+        case 'open':
+            fResult->set_value(fPopUp->Go(BPoint(520, 150), deliver));
+            return;
+        case 'one ':
+        case 'two ':
+        case 'thre':
+            if (relay != nullptr)
+                relay->PostMessage(message->what);
             return;
         }
         BWindow::MessageReceived(message);
     }
+
+    bool deliver = false;
+    Recorder* relay = nullptr;
 
 private:
     BPopUpMenu* fPopUp;
@@ -756,6 +768,41 @@ TEST_F(PopUp, OnAWindowThreadTheWindowsKeysSteerAndItsClicksCancel)
     auto cancelled = second.get_future();
     ASSERT_EQ(cancelled.wait_for(kWatchdog), std::future_status::ready);
     EXPECT_EQ(cancelled.get(), nullptr);
+    Quit(callerMessenger, caller);
+    delete popup;
+}
+
+TEST_F(PopUp, AFloodOfMovesOverTheWaitingWindowCannotBlockTheChoice)
+{
+    // The items speak to the window that waits in Go(): its queue must keep
+    // room for them however much the pointer moves over it.
+    BPopUpMenu* popup = MakePopUp();
+    std::promise<BMenuItem*> chosen;
+    auto* caller = new Caller(popup, &chosen);
+    caller->deliver = true;
+    caller->relay = fRecorder;
+    popup->SetTargetForItems(BMessenger(caller));
+    BMessenger callerMessenger(caller);
+    caller->Show();
+    display::WindowId callerId = fScreen->FindWindow("Caller");
+    caller->PostMessage('open');
+    display::WindowId id = WaitShown();
+    ASSERT_NE(id, display::kNoWindow);
+    for (int i = 0; i < 2 * B_LOOPER_PORT_DEFAULT_CAPACITY; i++)
+        fScreen->MouseMoved(callerId, i % 100, 50, 0, system_time());
+    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    while (caller->MessageQueue()->CountMessages() >= B_LOOPER_PORT_DEFAULT_CAPACITY &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_LT(caller->MessageQueue()->CountMessages(), B_LOOPER_PORT_DEFAULT_CAPACITY);
+
+    BPoint three = Centre(popup->ItemAt(2)->Frame());
+    fScreen->MouseDown(id, three.x, three.y, B_PRIMARY_MOUSE_BUTTON, 1, system_time());
+    fScreen->MouseUp(id, three.x, three.y, system_time());
+    auto got = chosen.get_future();
+    ASSERT_EQ(got.wait_for(kWatchdog), std::future_status::ready);
+    EXPECT_EQ(got.get(), popup->ItemAt(2));
+    EXPECT_TRUE(fRecorder->WaitFor('thre'));
     Quit(callerMessenger, caller);
     delete popup;
 }
