@@ -420,6 +420,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         break;
     case B_WINDOW_RESIZED:
         if (target == this) {
+            // While the user drags, only the last size matters.
+            if (MessageQueue()->FindMessage(static_cast<uint32>(B_WINDOW_RESIZED)) != nullptr)
+                return;
             int32 w = 0, h = 0;
             if (message->FindInt32("width", &w) == B_OK && message->FindInt32("height", &h) == B_OK)
                 SetFrameInternal(BRect(fFrame.left, fFrame.top, fFrame.left + w, fFrame.top + h),

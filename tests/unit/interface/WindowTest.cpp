@@ -295,6 +295,26 @@ TEST_F(WindowTest, ResizingModesMoveChildrenAndLimitsHold)
     w->Unlock();
 }
 
+TEST_F(WindowTest, ARunOfUserResizesEndsAtTheLastSize)
+{
+    TestWindow* w = Make(BRect(0, 0, 99, 99), "Drag");
+    auto* v =
+        new ProbeView(BRect(0, 0, 99, 99), "all", B_FOLLOW_ALL_SIDES, B_WILL_DRAW | B_FRAME_EVENTS);
+    w->AddChild(v);
+    w->Show();
+    w->Settle();
+    for (int32 i = 1; i <= 50; i++)
+        screen->UserResize(Id("Drag"), 100 + i, 100 + 2 * i);
+    w->Settle();
+    w->Lock();
+    EXPECT_EQ(w->Bounds(), BRect(0, 0, 149, 199));
+    EXPECT_EQ(v->Frame(), BRect(0, 0, 149, 199));
+    ASSERT_FALSE(v->resizes.empty());
+    EXPECT_LE(v->resizes.size(), 50u);
+    EXPECT_EQ(v->resizes.back(), BPoint(149, 199));
+    w->Unlock();
+}
+
 TEST_F(WindowTest, ScrollingReachesAnOverriddenScrollTo)
 {
     TestWindow* w = Make(BRect(0, 0, 99, 99), "Scroll");
