@@ -168,6 +168,8 @@ private:
     // Makes the image current, the old current moving into slot s (whose
     // previous image is deleted).
     void PushCurrentInto(int32 slot, TImage* image);
+    // The image's position in the current list (see the definition).
+    uint32 PositionOf(const TImage* image) const;
     void ResetScrollState();
     void EmptyCache();
     // Waits for and deletes every loader, then deletes the images their

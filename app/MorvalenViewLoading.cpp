@@ -45,12 +45,25 @@ void TMorvalenView::PushCurrentInto(int32 slot, TImage* image)
     fCurrentImage = image;
 }
 
+uint32 TMorvalenView::PositionOf(const TImage* image) const
+{
+    // An image keeps the position it had in the list it was loaded from. The
+    // folder may have been opened again since, with entries added or
+    // removed: then the position is found again by the image's path.
+    const uint32 index = image->Index();
+    if (index < fNames.size() && fNames[index] == image->FileName())
+        return index;
+    auto it = std::find(fNames.begin(), fNames.end(), image->FileName());
+    return it != fNames.end() ? static_cast<uint32>(it - fNames.begin()) : index;
+}
+
 void TMorvalenView::TakeCacheSlot(int32 slot)
 {
     TImage* image = fCache[slot];
     fCache[slot] = nullptr;
     PushCurrentInto(1 - slot, image);
-    fIndex = fCurrentImage->Index();
+    fIndex = PositionOf(fCurrentImage);
+    fCurrentImage->SetIndex(fIndex);
     ResetScrollState();
     DisplayCurrentImage();
 }
@@ -160,7 +173,8 @@ void TMorvalenView::ImageLoaded(BMessage* message)
         } else {
             const int32 slot = image->NextImageFileName() == current ? 1 : 0;
             PushCurrentInto(slot, image);
-            fIndex = fCurrentImage->Index();
+            fIndex = PositionOf(fCurrentImage);
+            fCurrentImage->SetIndex(fIndex);
             ResetScrollState();
             DisplayCurrentImage();
             LaunchLoadThread(slot == 1 ? -1 : +1);

@@ -70,6 +70,10 @@ void TMorvalenView::RefsReceived(BMessage* message)
 
 void TMorvalenView::SetFolder(const entry_ref& ref)
 {
+    // A wait for a loader ends with the opening: the awaited image belongs
+    // to the list being replaced, and its position would name an entry of
+    // the new one. When it arrives it is placed or deleted like any other.
+    fWaitingThread = 0;
     BEntry entry(&ref, false);
     fNames.clear();
     BDirectory folder;

@@ -8,6 +8,7 @@
 #include <AppDefs.h>
 #include <EntryRef.h>
 #include <MessageFilter.h>
+#include <MessageQueue.h>
 #include <SystemTimeControl.h>
 #include <Window.h>
 
@@ -319,6 +320,116 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
     fHost->Sync();
     EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
     // The window and its viewer go while b is decoded; the loader is waited
-    // for, and its image (sent or not) is freed: the sanitizer runs check.
+    // for, and its image is freed: the sanitizer runs check.
     fHost.reset();
+}
+
+TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_png(fFolder / "b.png", 120, 80, 0x405060);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    fHost->Post(open);
+    // On the window's thread, after the opening: wait until the loader has
+    // sent its image (it lies in the queue behind this), then take the
+    // viewer out of the window and delete it. The report must not be left
+    // to be dropped with the image in it.
+    fHost->RunOnWindowThread([&] {
+        TMorvalenView* viewer = fHost->Viewer();
+        ASSERT_EQ(viewer->CountLoadThreads(), 1);
+        for (int i = 0; i < 5000; i++) {
+            if (fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr)
+                break;
+            snooze(1000);
+        }
+        ASSERT_NE(fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded), nullptr);
+        fHost->Window()->RemoveChild(viewer);
+        delete viewer;
+        EXPECT_EQ(fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded), nullptr);
+    });
+    fHost.reset();
+}
+
+TEST_F(LoadingTest, OpeningAFolderWhileWaitingEndsTheWait)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1600, 1600);
+    TempFolder other;
+    write_png(other / "x.png", 120, 80, 0x405060);
+    entry_ref first, second;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &first), B_OK);
+    ASSERT_EQ(get_ref_for_path((other / "x.png").c_str(), &second), B_OK);
+    BMessage openFirst(B_REFS_RECEIVED), openSecond(B_REFS_RECEIVED);
+    openFirst.AddRef("refs", &first);
+    openSecond.AddRef("refs", &second);
+    fHost->Locked([&] {
+        fHost->Post(openFirst);
+        fHost->Post(kMsgDisplayNextImage); // waits for b
+        fHost->Post(openSecond);
+    });
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    // b arrives for a list that is gone: it must not become current with its
+    // old position in the new list.
+    EXPECT_EQ(Look().current, "x.png");
+    EXPECT_EQ(fHost->Title(), "x.png - Morvalen");
+    EXPECT_EQ(fHost->StatusTexts()[0], "1/1");
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(Look().current, "x.png");
+}
+
+TEST_F(LoadingTest, SlotTakenAfterTheFolderChangedShowsItsOwnPosition)
+{
+    Images({"a.png", "c.png", "d.png"});
+    fHost->Open(fFolder / "a.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    ASSERT_EQ(Look().slot1, "c.png");
+    // An entry appears before c; the folder is opened again on a.
+    write_text(fFolder / "b.txt", "notes");
+    fHost->Open(fFolder / "a.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(Look().current, "c.png");
+    EXPECT_EQ(fHost->Title(), "c.png - Morvalen");
+    EXPECT_EQ(fHost->StatusTexts()[0], "3/4");
+}
+
+TEST_F(LoadingTest, ControlHeldOnARecentFileAsksToForgetItInstead)
+{
+    Images({"a.png"});
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    fHost->Screen().HoldModifiers(B_CONTROL_KEY);
+    fHost->Post(open);
+    display::WindowId alert = display::kNoWindow;
+    for (int i = 0; i < 5000 && alert == display::kNoWindow; i++) {
+        alert = fHost->Screen().FindWindow("* Morvalen *");
+        if (alert == display::kNoWindow || !fHost->Screen().State(alert).shown) {
+            alert = display::kNoWindow;
+            snooze(1000);
+        }
+    }
+    ASSERT_NE(alert, display::kNoWindow) << "no question was asked";
+    fHost->Screen().ReleaseModifiers(B_CONTROL_KEY);
+    // Enter presses the last button, "Yes". An alert that has only just
+    // appeared may not take keys yet: pressed again until it goes.
+    for (int i = 0; i < 100 && fHost->Screen().State(alert).shown; i++) {
+        fHost->Screen().KeyDown(alert, kKeyEnter, system_time(), 0, 0);
+        fHost->Screen().KeyUp(alert, kKeyEnter, system_time(), 0);
+        for (int j = 0; j < 100 && fHost->Screen().State(alert).shown; j++)
+            snooze(1000);
+    }
+    ASSERT_FALSE(fHost->Screen().State(alert).shown);
+    fHost->Sync();
+    EXPECT_EQ(Look().current, "") << "nothing is opened";
+    fHost->Locked([&] {
+        ASSERT_EQ(fHost->Window()->fHistory.size(), 1u);
+        EXPECT_EQ(fHost->Window()->fHistory[0].what, kMsgRemoveHistory);
+    });
 }

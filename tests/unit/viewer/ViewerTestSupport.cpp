@@ -192,6 +192,23 @@ private:
     std::function<void()> fHook;
 };
 
+// Runs the function whose address the message carries, on the window's thread.
+class RunFilter : public BMessageFilter
+{
+public:
+    static constexpr uint32 kWhat = 'trun';
+
+    RunFilter() : BMessageFilter(kWhat) {}
+
+    filter_result Filter(BMessage* message, BHandler**) override
+    {
+        void* pointer = nullptr;
+        if (message->FindPointer("fn", &pointer) == B_OK)
+            (*static_cast<std::function<void()>*>(pointer))();
+        return B_SKIP_MESSAGE;
+    }
+};
+
 } // namespace
 
 Host::Host(BRect frame, int32 screenWidth, int32 screenHeight)
@@ -213,6 +230,7 @@ Host::Host(BRect frame, int32 screenWidth, int32 screenHeight)
         pause->released = false;
         pause->reached = false;
     }));
+    fWindow->AddCommonFilter(new RunFilter());
     fWindow->Show();
     Sync();
     fId = fScreen->Windows().back();
@@ -260,6 +278,25 @@ void Host::Resume()
     std::lock_guard<std::mutex> lock(fPause->lock);
     fPause->released = true;
     fPause->changed.notify_all();
+}
+
+void Host::RunOnWindowThread(std::function<void()> fn)
+{
+    std::mutex lock;
+    std::condition_variable ran;
+    bool done = false;
+    std::function<void()> wrapped = [&] {
+        fn();
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        ran.notify_all();
+    };
+    BMessage message(RunFilter::kWhat);
+    message.AddPointer("fn", &wrapped);
+    fWindow->PostMessage(&message);
+    std::unique_lock<std::mutex> guard(lock);
+    ASSERT_TRUE(ran.wait_for(guard, kWatchdog, [&] { return done; }))
+        << "the window never ran the function";
 }
 
 void Host::Sync()

@@ -114,6 +114,9 @@ public:
     // Returns once the window has reached the pause.
     void PauseAfterQueued();
     void Resume();
+    // Runs fn on the window's thread, with the window locked, after what is
+    // queued now; returns once it has run.
+    void RunOnWindowThread(std::function<void()> fn);
 
     // Keys as a user types them: the key is held from Down to Up.
     void KeyDown(uint8 key, int32 repeat = 0, bigtime_t when = -1);
