@@ -3,10 +3,12 @@
 //
 // The panel lists one folder: its folders first (and links to folders), then
 // everything else, each group by name (ignoring case); entries whose names
-// start with "." are left out, as is whatever the ref filter rejects. The
-// user enters a folder with a double click or Enter, goes up with the Parent
-// button or Backspace, or types a path (relative paths start at the folder
-// shown, "~" is the home folder) and presses Enter. Open chooses the
+// start with "." are left out, as is whatever the ref filter rejects, and
+// what may be neither chosen nor entered is shown dimmed. The user enters a
+// folder with a double click or Enter, goes up with the Parent button or
+// Backspace, or types a path into the field above the list (it shows the
+// folder's path; relative paths start at the folder shown, "~" is the home
+// folder) and presses Enter. Open chooses the
 // selected entries whose kind the node flavours allow (a single folder that
 // may not be chosen is entered instead); with no selection and folders
 // allowed, it chooses the folder shown.
@@ -25,9 +27,13 @@
 // window itself, for its title and its thread; it is valid while the panel
 // lives and its window has not been closed by the application's quitting.
 //
+// Keys: Enter opens, Escape cancels, Backspace goes to the parent folder,
+// Tab moves between the list and the path field, and "/" or "~" typed in
+// the list starts a new path.
+//
 // The texts it shows are looked up in the locale catalogue: "Open",
-// "Cancel", "Parent", "Folder not found: %Path%", "Cannot read the folder
-// %Path%", "%Path% cannot be opened here".
+// "Cancel", "Parent", "Not found: %Path%", "Cannot read the folder %Path%",
+// "%Path% cannot be opened here".
 #pragma once
 
 #include <sys/stat.h>
@@ -64,8 +70,10 @@ enum {
     B_ANY_NODE = 0x07,
 };
 
-// Decides which entries the panel lists. Called on the panel's window thread
-// for each entry of the folder; `st` is the entry's own stat (lstat),
+// Decides which entries the panel lists. Called for each entry of the
+// folder whenever the panel reads it (when shown, refreshed or moved to
+// another folder), with the panel's window locked, on the thread that made
+// the call or the window's own. `st` is the entry's own stat (lstat),
 // `filetype` "application/x-vnd.Be-directory" for folders,
 // "application/x-vnd.Be-symlink" for links and "" otherwise. `node` is
 // null: the panel never opens the entries it lists (opening a FIFO would

@@ -101,7 +101,9 @@ private:
     bool fLink;
 };
 
-// The window's background: takes the keys the focus view leaves.
+// The window's background: takes the keys the focus view leaves. Tab moves
+// the focus between the list and the path field; "/" or "~" typed in the
+// list starts a new path in the field.
 class PanelBackground : public BView
 {
 public:
@@ -111,9 +113,16 @@ public:
         SetViewColor(kPanel);
     }
 
+    void SetFocusViews(BListView* list, PathField* path)
+    {
+        fList = list;
+        fPath = path;
+    }
+
     void KeyDown(const char* bytes, int32 numBytes) override
     {
         if (numBytes == 1 && Window() != nullptr) {
+            const bool inList = fList != nullptr && fList->IsFocus();
             switch (bytes[0]) {
             case B_ESCAPE:
                 Window()->PostMessage(kMsgCancel);
@@ -124,12 +133,30 @@ public:
             case B_BACKSPACE:
                 Window()->PostMessage(kMsgParent);
                 return;
+            case B_TAB:
+                if (inList)
+                    fPath->MakeFocus(true);
+                else
+                    fList->MakeFocus(true);
+                return;
+            case '/':
+            case '~':
+                if (inList) {
+                    fPath->SetText(bytes);
+                    fPath->MakeFocus(true);
+                    return;
+                }
+                break;
             default:
                 break;
             }
         }
         BView::KeyDown(bytes, numBytes);
     }
+
+private:
+    BListView* fList = nullptr;
+    PathField* fPath = nullptr;
 };
 
 } // namespace
@@ -205,6 +232,7 @@ void FilePanelWindow::BuildViews()
                     "OpenButton", "", new BMessage(kMsgOpen), B_FOLLOW_RIGHT | B_FOLLOW_BOTTOM);
     fOpenButton->MakeDefault(true);
     background->AddChild(fOpenButton);
+    background->SetFocusViews(fList, fPath);
 }
 
 void FilePanelWindow::SetLabels()

@@ -36,6 +36,8 @@ namespace
 constexpr uint8 kKeyEnter = 0x47;
 constexpr uint8 kKeyEscape = 0x01;
 constexpr uint8 kKeyBackspace = 0x1e;
+constexpr uint8 kKeyTab = 0x26;
+constexpr uint8 kKeySlash = 0x55;
 constexpr uint32 kMsgCustom = 'cust';
 
 // A folder made for one test and removed after it:
@@ -487,6 +489,32 @@ TEST_F(PanelInWindow, TypedPathsChooseFilesAndEnterFolders)
     ExpectClosedWithCancel();
 }
 
+TEST_F(PanelInWindow, KeysReachThePathFieldFromTheList)
+{
+    Make();
+    ClickEntry("a.jpg"); // the list has the focus
+    // Tab goes to the field, whose text then takes what is typed.
+    Key(kKeyTab);
+    Type("/A_dir");
+    EXPECT_EQ(PathText(), fFixture.Path() + "/A_dir");
+    Key(kKeyTab); // back to the list: typing there selects by name
+    Type("c");
+    EXPECT_EQ(PathText(), fFixture.Path() + "/A_dir");
+    fWindow->Lock();
+    EXPECT_EQ(fList->CurrentSelection(), IndexOf("c.txt"));
+    fWindow->Unlock();
+
+    // "/" in the list starts a new absolute path.
+    Key(kKeySlash);
+    EXPECT_EQ(PathText(), "/");
+    Type(fFixture.Path("B.png").substr(1));
+    Key(kKeyEnter);
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("B.png")}));
+    ExpectClosedWithCancel();
+}
+
 TEST_F(PanelInWindow, EveryWayOfClosingSendsTheCancelNotice)
 {
     Make();
@@ -586,6 +614,29 @@ TEST_F(PanelInWindow, APanelKeptOpenSendsNoCancelAndItsOwnMessage)
     ExpectClosedWithCancel();
     EXPECT_EQ(Received(B_CANCEL)[0].GetInt32("old_what", 0), int32(kMsgCustom));
     EXPECT_TRUE(Received(B_REFS_RECEIVED).empty());
+}
+
+TEST(PanelLifetime, APanelNeverShownIsDeletedCleanly)
+{
+    display::headless::Install();
+    Fixture f;
+    entry_ref folder;
+    ASSERT_EQ(get_ref_for_path(f.Path().c_str(), &folder), B_OK);
+    auto* panel = new BFilePanel(B_OPEN_PANEL, nullptr, &folder);
+    EXPECT_FALSE(panel->IsShowing());
+    EXPECT_EQ(panel->PanelMode(), B_OPEN_PANEL);
+    EXPECT_TRUE(panel->HidesWhenDone());
+    entry_ref shown;
+    panel->GetPanelDirectory(&shown);
+    EXPECT_EQ(shown.FullPath(), f.Path());
+    delete panel;
+
+    // A folder that cannot be listed gives the home folder instead.
+    entry_ref missing;
+    ASSERT_EQ(get_ref_for_path(f.Path("missing").c_str(), &missing), B_OK);
+    BFilePanel fallback(B_OPEN_PANEL, nullptr, &missing);
+    fallback.GetPanelDirectory(&shown);
+    EXPECT_EQ(shown.FullPath(), BPrivate::HomeFolder());
 }
 
 TEST_F(PanelInWindow, SettingTheFolderFromOutside)
