@@ -172,4 +172,23 @@ TEST_F(LanguageChangedFilterTest, FlaggedNoticeIsNotForwarded)
     EXPECT_EQ(fJournal.notices[view], 0);
 }
 
+// A view that has left its window leaves its filter behind; the notices it
+// would get are dropped, and the other views still get theirs.
+TEST_F(LanguageChangedFilterTest, NoticeForAViewThatIsGoneIsDropped)
+{
+    RecordingHandler* gone = AddViewWithFilter();
+    RecordingHandler* staying = AddViewWithFilter();
+    fLooper->RemoveHandler(gone);
+    fHandlers.front().reset();
+    Run();
+
+    ASSERT_EQ(fLooper->PostMessage(B_LANGUAGE_CHANGED), B_OK);
+    ASSERT_TRUE(fJournal.WaitFor([&](Journal& j) { return j.notices[staying] == 1; }));
+    Drain();
+    std::lock_guard<std::mutex> guard(fJournal.lock);
+    EXPECT_EQ(fJournal.notices[fLooper], 1);
+    EXPECT_EQ(fJournal.notices[staying], 1);
+    EXPECT_EQ(fJournal.notices.count(gone), 0u);
+}
+
 } // namespace
