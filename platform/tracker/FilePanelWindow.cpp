@@ -307,8 +307,21 @@ void FilePanelWindow::Refresh()
     for (const PanelEntry* entry : SelectedEntries())
         selected.push_back(entry->name);
     BPoint scroll = fList->Bounds().LeftTop();
-    if (SetFolder(fFolder) != B_OK)
+    if (SetFolder(fFolder) != B_OK) {
+        // The folder went away (or became unreadable) while the panel was
+        // hidden: show the nearest folder above it that can be read, rather
+        // than a list of entries that are no longer there.
+        std::string gone = fFolder;
+        BPath path(fFolder.c_str());
+        BPath parent;
+        while (path.GetParent(&parent) == B_OK) {
+            if (SetFolder(parent.Path()) == B_OK)
+                break;
+            path = parent;
+        }
+        ShowProblem("Cannot read the folder %Path%", gone);
         return;
+    }
     for (int32 i = 0; i < fList->CountItems(); i++) {
         for (const std::string& name : selected) {
             if (fEntries[static_cast<size_t>(i)].name == name)

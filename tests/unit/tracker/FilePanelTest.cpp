@@ -563,6 +563,21 @@ TEST_F(PanelInWindow, ShowingAgainReadsTheFolderAnew)
     fPanel->Show();
     Settle();
     EXPECT_GE(IndexOf("new.png"), 0);
+
+    // A folder removed while the panel was hidden gives way to the nearest
+    // one above it, with a word about it.
+    fPanel->SetPanelDirectory(fFixture.Path("b_dir").c_str());
+    Key(kKeyEscape);
+    ExpectClosedWithCancel(2);
+    fs::remove(fFixture.Path("b_dir"));
+    fPanel->Show();
+    Settle();
+    EXPECT_EQ(Folder(), fFixture.Path());
+    EXPECT_EQ(IndexOf("b_dir"), -1);
+    fWindow->Lock();
+    std::string problem = fProblem->Text();
+    fWindow->Unlock();
+    EXPECT_NE(problem.find(fFixture.Path("b_dir")), std::string::npos) << problem;
 }
 
 TEST_F(PanelInWindow, FilesOnlyPanelsEnterFoldersAndChooseFiles)
