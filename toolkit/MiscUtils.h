@@ -77,3 +77,11 @@ status_t show_help(const char* path);
 // sends its own message. Nothing for a null button. Called on the thread of
 // the button's window.
 void click_button(BButton* button);
+
+// --- The Open panel ---
+
+class BFilePanel;
+
+// Sets the priority of the thread of the panel's window; -1 for a null panel
+// (or one without a window), else 0.
+status_t set_file_panel_priority(BFilePanel* panel, int32 priority);

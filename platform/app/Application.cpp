@@ -1,18 +1,23 @@
 #include <Application.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <AppDefs.h>
 #include <AppPrivate.h>
+#include <Locale.h>
 #include <Message.h>
 #include <Resources.h>
 
@@ -119,6 +124,69 @@ std::string pathForArgument(const std::string& argument)
     return path;
 }
 
+// SIGTERM (the session ending) and SIGINT (Ctrl+C in a terminal) while the
+// application runs ask it to quit as its Quit command would, so that it ends
+// its windows and saves what it saves at exit. The handler only writes a byte
+// to a pipe; a watcher thread turns the byte into B_QUIT_REQUESTED. The
+// handler resets itself, so that a second signal ends a program that does not
+// quit.
+class QuitSignals
+{
+public:
+    QuitSignals()
+    {
+        if (pipe2(sPipe, O_CLOEXEC) != 0) {
+            sPipe[0] = sPipe[1] = -1;
+            return;
+        }
+        fWatcher = std::thread([] {
+            char byte = 0;
+            while (read(sPipe[0], &byte, 1) == 1 && byte != 0)
+                be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+        });
+        struct sigaction action = {};
+        action.sa_handler = &QuitSignals::Handle;
+        action.sa_flags = SA_RESETHAND | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGTERM, &action, &fOldTerm);
+        sigaction(SIGINT, &action, &fOldInt);
+    }
+
+    ~QuitSignals()
+    {
+        if (sPipe[1] < 0)
+            return;
+        sigaction(SIGTERM, &fOldTerm, nullptr);
+        sigaction(SIGINT, &fOldInt, nullptr);
+        const char stop = 0;
+        while (write(sPipe[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        fWatcher.join();
+        close(sPipe[0]);
+        close(sPipe[1]);
+        sPipe[0] = sPipe[1] = -1;
+    }
+
+    QuitSignals(const QuitSignals&) = delete;
+    QuitSignals& operator=(const QuitSignals&) = delete;
+
+private:
+    static void Handle(int)
+    {
+        const int saved = errno;
+        const char quit = 1;
+        if (write(sPipe[1], &quit, 1) < 0) {
+            // nothing can be done in a signal handler
+        }
+        errno = saved;
+    }
+
+    static inline int sPipe[2] = {-1, -1};
+    std::thread fWatcher;
+    struct sigaction fOldTerm = {};
+    struct sigaction fOldInt = {};
+};
+
 } // namespace
 
 BApplication::BApplication(const char* signature) : BLooper("app")
@@ -174,7 +242,10 @@ thread_id BApplication::Run()
     SetLooperThread(me);
     PostLaunchMessages();
     UnlockFully(); // the constructor's lock
-    Loop();
+    {
+        QuitSignals signals;
+        Loop();
+    }
     QuitAllWindows();
     return me;
 }
@@ -283,9 +354,30 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
         if (QuitRequested())
             Quit();
         break;
+    case B_LANGUAGE_CHANGED:
+        LanguageChanged(message);
+        break;
     default:
         BLooper::DispatchMessage(message, handler);
         break;
+    }
+}
+
+void BApplication::LanguageChanged(BMessage* message)
+{
+    // The catalogue first, so that every window looks its texts up in the
+    // new language; then one copy of the notice to each window.
+    be_locale->ReloadLanguage();
+    std::vector<int32> tokens;
+    {
+        Windows& w = windows();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (const WindowEntry& entry : w.entries)
+            tokens.push_back(entry.token);
+    }
+    for (int32 token : tokens) {
+        BMessage copy(*message);
+        BMessenger::FromTokens(token, -1).SendMessage(&copy);
     }
 }
 

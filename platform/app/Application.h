@@ -23,6 +23,14 @@
 // false. When Run ends, the windows still registered are quit (locked, then
 // Quit) without asking.
 //
+// Language. The language-changed notice (B_LANGUAGE_CHANGED, broadcast by
+// the platform's set-language tool) makes the locale choose its language
+// again and then reaches every registered window once.
+//
+// Signals. While Run runs, SIGTERM and SIGINT post B_QUIT_REQUESTED to the
+// application, which quits as its own Quit command would; a second signal
+// of the same kind ends the process the default way.
+//
 // Quit ends Run after the current message (from another thread it only asks
 // and returns); it does not delete the object, which main deletes.
 #pragma once
@@ -90,6 +98,7 @@ public:
 
 private:
     void Init(const char* signature);
+    void LanguageChanged(BMessage* message);
     void PostLaunchMessages();
     void QuitAllWindows();
 

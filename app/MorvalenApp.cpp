@@ -1,0 +1,209 @@
+#include "app/MorvalenApp.h"
+
+#include <cmath>
+
+#include <AppDefs.h>
+#include <FilePanel.h>
+#include <Locale.h>
+#include <Message.h>
+#include <Messenger.h>
+#include <Screen.h>
+#include <String.h>
+#include <Window.h>
+
+#include "app/Common.h"
+#include "app/MorvalenWindow.h"
+#include "toolkit/AppPrivacy.h"
+#include "toolkit/MiscUtils.h"
+#include "toolkit/VELTRAIAPs.h"
+
+namespace
+{
+
+std::string product_text(const char* key)
+{
+    BString text = be_locale->GetString(key);
+    text.ReplaceAll("%AppName%", be_locale->GetString(gAppNameE));
+    return text.String();
+}
+
+// A one-button warning about something the user must know of.
+void show_warning(const char* key)
+{
+    std::string format;
+    if (gIAPs.GetString(kIAPAccKeyFormat, &format) != B_OK)
+        format = kDefaultAccKeyFormat;
+    const std::string title = product_text("* %AppName% *");
+    const std::string button =
+        merge_accelerator_key(format, "U", be_locale->GetString("Understand"));
+    show_alert(title.c_str(), be_locale->GetString(key), button.c_str(), nullptr, nullptr, -1,
+               B_WARNING_ALERT);
+}
+
+bool is_finite(BRect r)
+{
+    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
+           std::isfinite(r.bottom);
+}
+
+} // namespace
+
+BRect usable_main_window_frame(BRect stored, BRect screen)
+{
+    if (is_finite(stored) && stored.IsValid() && stored.Intersects(screen))
+        return stored;
+    return TExitStates().fWindowFrame;
+}
+
+status_t forward_to_window(BMessage* message, BWindow* window)
+{
+    if (window == nullptr)
+        return B_BAD_VALUE;
+    return BMessenger(window).SendMessage(message);
+}
+
+TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
+{
+    const BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
+    fMainWindow = new TMorvalenWindow(frame);
+    fMainWindow->Show();
+}
+
+TMorvalenApp::~TMorvalenApp()
+{
+    delete fOpenPanel;
+}
+
+void TMorvalenApp::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case kMsgOpenPanel:
+        MenuOpenClicked();
+        break;
+    case kMsgShowHelp:
+        MItemHelpClicked();
+        break;
+    case B_CANCEL:
+        OpenPanelClosed(message);
+        break;
+    case kMsgIAPChanged:
+        IAPChanged(message);
+        break;
+    // The display option and the comment switch change from the View menu
+    // as well; the other notices come from the preferences dialog.
+    case kMsgPrefDisplayOptionChanged:
+    case kMsgPrefEnableCommentChanged:
+    case kMsgPrefCommentAlignChanged:
+    case kMsgPrefCommentEncodingChanged:
+    case kMsgPrefCommentFontFamilyChanged:
+    case kMsgPrefColChanged:
+    case kMsgPrefCommentMarginChanged:
+    case kMsgPrefCommentPaddingChanged:
+    case kMsgPrefCommentFontSizeChanged:
+    case kMsgPrefCommentFileExtsChanged:
+    case kMsgPrefEnablePreloadChanged:
+        forward_to_window(message, fMainWindow);
+        break;
+    default:
+        BApplication::MessageReceived(message);
+        break;
+    }
+}
+
+void TMorvalenApp::RefsReceived(BMessage* message)
+{
+    forward_to_window(message, fMainWindow);
+}
+
+void TMorvalenApp::IAPChanged(BMessage* message)
+{
+    // A notice from another of the maker's applications is applied like one
+    // of our own: the item decides whether it writes the shared file.
+    gIAPs.SetValue(*message);
+    forward_to_window(message, fMainWindow);
+}
+
+bool TMorvalenApp::QuitRequested()
+{
+    if (fMainWindow == nullptr || !fMainWindow->Lock())
+        return true;
+    const bool agreed = fMainWindow->QuitRequested();
+    fMainWindow->Unlock();
+    return agreed;
+}
+
+void TMorvalenApp::Quit()
+{
+    if (fMainWindow != nullptr && fMainWindow->Lock()) {
+        fMainWindow->Hide();
+        fMainWindow->Quit(); // records the frame in gExitStates
+    }
+    fMainWindow = nullptr;
+    BApplication::Quit();
+}
+
+// #pragma mark - the Open panel
+
+void TMorvalenApp::MenuOpenClicked()
+{
+    if (fOpenPanel == nullptr) {
+        BMessenger target(this);
+        fOpenPanel = new BFilePanel(B_OPEN_PANEL, &target, nullptr,
+                                    B_FILE_NODE | B_SYMLINK_NODE | B_DIRECTORY_NODE, true, nullptr,
+                                    nullptr, false, true);
+        SetOpenPanelLabels();
+    } else {
+        set_file_panel_priority(fOpenPanel, kOpenPanelShownPriority);
+    }
+    fOpenPanel->Show();
+}
+
+void TMorvalenApp::SetOpenPanelLabels()
+{
+    if (fOpenPanel == nullptr || fOpenPanel->Window() == nullptr)
+        return;
+    const std::string title = product_text("%AppName%: Open");
+    if (fOpenPanel->Window()->Lock()) {
+        fOpenPanel->Window()->SetTitle(title.c_str());
+        fOpenPanel->Window()->Unlock();
+    }
+}
+
+void TMorvalenApp::OpenPanelClosed(BMessage* message)
+{
+    void* source = nullptr;
+    if (message->FindPointer("source", &source) != B_OK || source == nullptr)
+        return;
+    // Only our own panel's thread is touched, whatever the pointer says.
+    if (source == fOpenPanel)
+        set_file_panel_priority(fOpenPanel, kOpenPanelHiddenPriority);
+}
+
+// #pragma mark - help
+
+void TMorvalenApp::MItemHelpClicked()
+{
+    const std::string path = gAppPrivacy.ExePath() + be_locale->GetString("ReadMe_Eng.txt");
+    if (show_help(path.c_str()) != B_OK)
+        show_warning("@Err_Cannot_Show_Help@");
+}
+
+// #pragma mark - main
+
+int morvalen_main(int argc, char** argv)
+{
+    gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
+    gExitStates.LoadFromFile();
+    gPrefs.LoadFromFile();
+    gIAPs.SetAppSignatureRef(gAppSignature);
+    gIAPs.AddItem(new TIAPItemAccKeyFormat);
+    gIAPs.AddItem(new TIAPItemFlatToolBar);
+
+    BApplication::SetArguments(argc, argv);
+    TMorvalenApp* app = new TMorvalenApp;
+    app->Run();
+    delete app;
+
+    gExitStates.SaveToFile();
+    return 0;
+}

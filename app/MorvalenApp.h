@@ -1,0 +1,67 @@
+// TMorvalenApp: the application object, and morvalen_main, the program's
+// start-up and shutdown.
+//
+// The application owns the main window and the Open panel. It handles the
+// menu commands aimed at it (Open, Help), forwards opened files and the
+// preference notices to the main window, applies the maker's shared
+// preference notices ('_Sic') to gIAPs before forwarding them, and quits when
+// the main window agrees.
+//
+// Everything here runs on the application's thread (the main thread).
+#pragma once
+
+#include <Application.h>
+#include <Rect.h>
+
+class BFilePanel;
+class BMessage;
+class BWindow;
+class TMorvalenWindow;
+
+// The Open panel's thread priority while it is shown and while it is hidden.
+inline constexpr int32 kOpenPanelShownPriority = 15;
+inline constexpr int32 kOpenPanelHiddenPriority = 5;
+
+class TMorvalenApp : public BApplication
+{
+public:
+    // Creates the main window at the frame of gExitStates and shows it.
+    TMorvalenApp();
+    ~TMorvalenApp() override;
+
+    void MessageReceived(BMessage* message) override;
+    // Hides and quits the main window, then ends the application.
+    void Quit() override;
+    // What the main window answers.
+    bool QuitRequested() override;
+    // Passes the message unchanged to the main window.
+    void RefsReceived(BMessage* message) override;
+
+    void MenuOpenClicked();
+    void SetOpenPanelLabels();
+    void MItemHelpClicked();
+
+    TMorvalenWindow* MainWindow() const { return fMainWindow; }
+    BFilePanel* OpenPanel() const { return fOpenPanel; }
+
+private:
+    void OpenPanelClosed(BMessage* message);
+    void IAPChanged(BMessage* message);
+
+    BFilePanel* fOpenPanel = nullptr;
+    TMorvalenWindow* fMainWindow = nullptr;
+};
+
+// The frame the main window is made with: the stored frame, unless it cannot
+// be shown (a coordinate that is not a finite number, an empty rectangle, or
+// no part of it on the screen), in which case the default frame.
+BRect usable_main_window_frame(BRect stored, BRect screen);
+
+// Sends a copy of message to the window; nothing when the window is null.
+status_t forward_to_window(BMessage* message, BWindow* window);
+
+// The program: analyses its path, loads the exit states and the preferences,
+// sets up the shared preference items, runs the application with the given
+// arguments (whose documents arrive as B_REFS_RECEIVED) and saves the exit
+// states when it has quit. Returns the exit status (0).
+int morvalen_main(int argc, char** argv);
