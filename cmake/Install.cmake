@@ -49,3 +49,13 @@ add_test(NAME install_tree
          COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install/check-install.sh ${CMAKE_COMMAND}
                  ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR} ${morvalen_expect_program})
 set_tests_properties(install_tree PROPERTIES LABELS integration TIMEOUT 300)
+
+# The installed program, started by name from another folder on a private X
+# server, finds its folder and catalogues through the bin link.
+if(TARGET morvalen)
+  add_test(NAME install_runs
+           COMMAND sh ${CMAKE_SOURCE_DIR}/tests/e2e/xvfb-run.sh -s 1024x768
+                   sh ${CMAKE_SOURCE_DIR}/tests/install/check-installed-run.sh ${CMAKE_COMMAND}
+                   ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  set_tests_properties(install_runs PROPERTIES LABELS e2e TIMEOUT 300)
+endif()
