@@ -1,6 +1,7 @@
 #include <Menu.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -178,7 +179,9 @@ private:
     BWindow* fWindow;
 };
 
-int32 gNextSerial = 1;
+// Tells the input of one tracking from that of an earlier one. Roots on
+// different threads take numbers from it.
+std::atomic<int32> gNextSerial{1};
 
 } // namespace
 
@@ -433,8 +436,8 @@ void BMenu::SetEnabled(bool enabled)
 {
     if (enabled == fEnabled)
         return;
-    if (!enabled)
-        CloseIfTracking();
+    // Open submenus read the state while they draw: close them first.
+    CloseIfTracking();
     fEnabled = enabled;
     {
         WindowLock lock(fMenuWindow);

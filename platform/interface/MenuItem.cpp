@@ -69,6 +69,9 @@ void BMenuItem::SetEnabled(bool enabled)
 {
     if (enabled == fEnabled)
         return;
+    // An open submenu reads its superitem's state while it draws.
+    if (fSubmenu != nullptr)
+        fSubmenu->CloseIfTracking();
     fEnabled = enabled;
     Changed(false);
 }
