@@ -1,8 +1,7 @@
 #!/bin/sh
-# Opens a folder in the viewer from the build tree.
+# Opens a folder (samples/ unless DIR= says otherwise) in the viewer of the
+# build tree, as a file manager would open it.
 set -eu
-build="$1"; dir="$2"
-if [ -x "$build/morvalen" ]; then
-  exec "$build/morvalen" "$dir"
-fi
-echo "Morvalen is built, but there is no viewer to show yet (the application comes later)."
+build="$1"
+dir="${2:-samples}"
+exec "$build/morvalen" "$dir"
