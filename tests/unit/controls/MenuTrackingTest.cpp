@@ -516,6 +516,28 @@ TEST_F(MenuTracking, MarkedItemsShowAMarkAndRadioMenusMoveIt)
     EXPECT_TRUE(marked(2));
 }
 
+TEST_F(MenuTracking, ShortcutsAreShownAtTheRightOfTheirItems)
+{
+    OpenByClick(0);
+    display::WindowId file = MenuWindow("File");
+    ASSERT_NE(file, display::kNoWindow);
+    // Dark ink in the right-hand part of an item, where shortcuts go.
+    auto inkOnTheRight = [&](int32 index) {
+        fWindow->Lock();
+        BRect frame = fFile->ItemAt(index)->Frame();
+        float width = fFile->StringWidth("Ctrl+O");
+        fWindow->Unlock();
+        int32 dark = 0;
+        for (int32 y = static_cast<int32>(frame.top); y <= static_cast<int32>(frame.bottom); y++) {
+            for (int32 x = static_cast<int32>(frame.right - 10 - width); x < frame.right - 10; x++)
+                dark += Red(fScreen->Pixel(file, x, y)) < 100;
+        }
+        return dark;
+    };
+    EXPECT_GT(inkOnTheRight(0), 10); // Open... Ctrl+O
+    EXPECT_EQ(inkOnTheRight(3), 0);  // Quit, no shortcut
+}
+
 TEST_F(MenuTracking, ItemsWithoutTargetSpeakToTheBarsWindow)
 {
     // A window that passes what it gets to the recorder.
