@@ -1,5 +1,7 @@
 #include "FilePanelWindow.h"
 
+#include <cmath>
+
 #include <AppDefs.h>
 #include <Button.h>
 #include <FilePanel.h>

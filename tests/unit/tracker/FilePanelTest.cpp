@@ -670,4 +670,23 @@ TEST_F(PanelInWindow, SettingTheFolderFromOutside)
     EXPECT_EQ(IndexOf("a.jpg"), 3);
 }
 
+TEST_F(PanelInWindow, ButtonLabelsSetByTheProgramOutliveALanguageChange)
+{
+    Make();
+    fPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Choose");
+    auto label = [&](const char* name) {
+        fWindow->Lock();
+        std::string text = static_cast<BButton*>(fWindow->FindView(name))->Label();
+        fWindow->Unlock();
+        return text;
+    };
+    EXPECT_EQ(label("OpenButton"), "Choose");
+    BMessenger(fWindow).SendMessage(B_LANGUAGE_CHANGED);
+    Settle();
+    EXPECT_EQ(label("OpenButton"), "Choose");
+    EXPECT_EQ(label("CancelButton"), "Cancel");
+    fPanel->SetButtonLabel(B_DEFAULT_BUTTON, nullptr); // back to the catalogue's
+    EXPECT_EQ(label("OpenButton"), "Open");
+}
+
 } // namespace
