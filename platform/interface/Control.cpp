@@ -127,9 +127,4 @@ void BControl::KeyDown(const char* bytes, int32 numBytes)
     BView::KeyDown(bytes, numBytes);
 }
 
-void BControl::MessageReceived(BMessage* message)
-{
-    BView::MessageReceived(message);
-}
-
 MORVALEN_REGISTER_ARCHIVABLE(BControl)

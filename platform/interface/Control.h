@@ -48,7 +48,6 @@ public:
     void AttachedToWindow() override;
     void MakeFocus(bool focus = true) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
-    void MessageReceived(BMessage* message) override;
 
 protected:
     bool IsTracking() const { return fTracking; }
