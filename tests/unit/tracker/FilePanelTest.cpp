@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <AppDefs.h>
@@ -103,6 +104,19 @@ TEST(PanelEntries, FoldersFirstThenByNameWithoutHiddenEntries)
         EXPECT_EQ(entries[i].ref.FullPath(), f.Path(entries[i].name));
         EXPECT_EQ(entries[i].ref.name, entries[i].name);
     }
+}
+
+TEST(PanelEntries, SpecialFilesAreListedAsFilesWithoutBeingOpened)
+{
+    // Opening a FIFO for reading would wait for a writer: listing must not.
+    Fixture f;
+    ASSERT_EQ(mkfifo(f.Path("b_dir/pipe").c_str(), 0600), 0);
+    std::vector<BPrivate::PanelEntry> entries;
+    ASSERT_EQ(BPrivate::ListPanelFolder(f.Path("b_dir"), nullptr, &entries), B_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "pipe");
+    EXPECT_EQ(entries[0].flavor, uint32(B_FILE_NODE));
+    EXPECT_TRUE(BPrivate::IsChoosable(entries[0], 0));
 }
 
 TEST(PanelEntries, TheFilterDecidesWhatIsListed)
