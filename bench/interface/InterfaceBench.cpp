@@ -4,7 +4,8 @@
 //     on one thread and on all (budget: 4 x memcpy of the source);
 //   - presenting a full 1920 x 1080 window (budget: 3 x memcpy of its
 //     framebuffer), on the headless display and, when a screen is
-//     available, on SDL2.
+//     available, on SDL2: what the window's thread spends; the SDL2 display
+//     thread then hands the pixels to the X server on its own time.
 // Each figure is the best of several rounds. Exits with 1 when a figure is
 // over its budget.
 #include <algorithm>

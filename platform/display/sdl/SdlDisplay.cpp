@@ -3,6 +3,7 @@
 #include <InterfaceDefs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -11,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <X11/XKBlib.h>
@@ -237,8 +239,20 @@ private:
     void ReadStartupKeys();
     void SyncKeyState();
 
+    // Pixels waiting for the display thread, per window.
+    struct Staging {
+        std::vector<uint8> pixels;
+        int32 width = 0;
+        int32 height = 0;
+        Box dirty;
+        bool pending = false;
+    };
+    void FlushPresents();
+
     std::thread fThread;
-    uint32 fWakeEvent = 0;
+    std::atomic<uint32> fWakeEvent{0};
+    std::mutex fStagingLock;
+    std::map<WindowId, Staging> fStaging;
     std::mutex fQueueLock;
     std::deque<std::function<void()>> fQueue;
     bool fQuit = false;
@@ -337,6 +351,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
         }
         for (auto& fn : work)
             fn();
+        FlushPresents();
     }
     SDL_StopTextInput();
     SDL_Quit();
@@ -664,6 +679,10 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
         if (window == nullptr)
             return;
         result = NewWindowId();
+        {
+            std::lock_guard lock(fStagingLock);
+            fStaging[result];
+        }
         Window& w = fWindows[result];
         w.window = window;
         w.sink = spec.sink;
@@ -684,6 +703,8 @@ void SdlBackend::DestroyWindow(WindowId id)
             fHasPendingKey = false;
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
+        std::lock_guard lock(fStagingLock);
+        fStaging.erase(id);
     });
 }
 
@@ -785,49 +806,111 @@ void SdlBackend::SetFlags(WindowId id, uint32 flags)
     });
 }
 
+// The caller's pixels are copied into the window's staging buffer and the
+// call returns; the display thread then puts them on the screen (which, on
+// X11, waits for the server). Presents that come faster than the screen
+// takes them are merged.
 void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
-    Call([&] {
-        Window* w = Find(id);
-        if (w == nullptr || surface.bits == nullptr)
+    if (surface.bits == nullptr || surface.width <= 0 || surface.height <= 0)
+        return;
+    bool wake = false;
+    {
+        std::lock_guard lock(fStagingLock);
+        auto it = fStaging.find(id);
+        if (it == fStaging.end())
             return;
-        SDL_Surface* target = SDL_GetWindowSurface(w->window);
-        if (target == nullptr)
-            return;
-        // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
-        int32 ox = w->fullScreen ? fScreen.x - w->frame.x : 0;
-        int32 oy = w->fullScreen ? fScreen.y - w->frame.y : 0;
-        int32 x0 = std::max({changed.x, 0, ox});
-        int32 y0 = std::max({changed.y, 0, oy});
-        int32 x1 = std::min({changed.x + changed.width, surface.width, ox + target->w});
-        int32 y1 = std::min({changed.y + changed.height, surface.height, oy + target->h});
+        Staging& st = it->second;
+        if (st.width != surface.width || st.height != surface.height) {
+            st.width = surface.width;
+            st.height = surface.height;
+            st.pixels.assign(static_cast<size_t>(st.width) * st.height * 4, 0);
+            changed = Box{0, 0, st.width, st.height};
+            st.dirty = Box{};
+        }
+        int32 x0 = std::max(changed.x, 0);
+        int32 y0 = std::max(changed.y, 0);
+        int32 x1 = std::min(changed.x + changed.width, st.width);
+        int32 y1 = std::min(changed.y + changed.height, st.height);
         if (x1 <= x0 || y1 <= y0)
             return;
-        const uint8* src = surface.bits + static_cast<size_t>(y0) * surface.bytesPerRow + x0 * 4;
-        uint8* dst = static_cast<uint8*>(target->pixels) +
-                     static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
-        Uint32 format = target->format->format;
-        if (SDL_MUSTLOCK(target))
-            SDL_LockSurface(target);
-        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-            size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-            for (int32 y = y0; y < y1; y++) {
-                memcpy(dst, src, rowBytes);
-                src += surface.bytesPerRow;
-                dst += target->pitch;
-            }
-        } else {
-            dst = static_cast<uint8*>(target->pixels) +
-                  static_cast<size_t>(y0 - oy) * target->pitch +
-                  (x0 - ox) * target->format->BytesPerPixel;
-            SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, surface.bytesPerRow,
-                              format, dst, target->pitch);
+        size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+        for (int32 y = y0; y < y1; y++) {
+            memcpy(&st.pixels[(static_cast<size_t>(y) * st.width + x0) * 4],
+                   surface.bits + static_cast<size_t>(y) * surface.bytesPerRow + x0 * 4, rowBytes);
         }
-        if (SDL_MUSTLOCK(target))
-            SDL_UnlockSurface(target);
-        SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-        SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
-    });
+        if (st.dirty.IsEmpty()) {
+            st.dirty = Box{x0, y0, x1 - x0, y1 - y0};
+        } else {
+            int32 l = std::min(st.dirty.x, x0), t = std::min(st.dirty.y, y0);
+            int32 r = std::max(st.dirty.x + st.dirty.width, x1);
+            int32 b = std::max(st.dirty.y + st.dirty.height, y1);
+            st.dirty = Box{l, t, r - l, b - t};
+        }
+        wake = !st.pending;
+        st.pending = true;
+    }
+    if (wake) {
+        SDL_Event e;
+        SDL_zero(e);
+        e.type = fWakeEvent;
+        SDL_PushEvent(&e);
+    }
+}
+
+// On the display thread: the staged pixels to the windows' surfaces.
+void SdlBackend::FlushPresents()
+{
+    for (auto& [id, w] : fWindows) {
+        SDL_Rect rect;
+        {
+            std::lock_guard lock(fStagingLock);
+            auto it = fStaging.find(id);
+            if (it == fStaging.end() || !it->second.pending)
+                continue;
+            Staging& st = it->second;
+            st.pending = false;
+            Box changed = st.dirty;
+            st.dirty = Box{};
+            SDL_Surface* target = SDL_GetWindowSurface(w.window);
+            if (target == nullptr)
+                continue;
+            // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
+            int32 ox = w.fullScreen ? fScreen.x - w.frame.x : 0;
+            int32 oy = w.fullScreen ? fScreen.y - w.frame.y : 0;
+            int32 x0 = std::max({changed.x, 0, ox});
+            int32 y0 = std::max({changed.y, 0, oy});
+            int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});
+            int32 y1 = std::min({changed.y + changed.height, st.height, oy + target->h});
+            if (x1 <= x0 || y1 <= y0)
+                continue;
+            int32 pitch = st.width * 4;
+            const uint8* src = st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4;
+            Uint32 format = target->format->format;
+            if (SDL_MUSTLOCK(target))
+                SDL_LockSurface(target);
+            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+                uint8* dst = static_cast<uint8*>(target->pixels) +
+                             static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
+                size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+                for (int32 y = y0; y < y1; y++) {
+                    memcpy(dst, src, rowBytes);
+                    src += pitch;
+                    dst += target->pitch;
+                }
+            } else {
+                uint8* dst = static_cast<uint8*>(target->pixels) +
+                             static_cast<size_t>(y0 - oy) * target->pitch +
+                             (x0 - ox) * target->format->BytesPerPixel;
+                SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format,
+                                  dst, target->pitch);
+            }
+            if (SDL_MUSTLOCK(target))
+                SDL_UnlockSurface(target);
+            rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+        }
+        SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+    }
 }
 
 Box SdlBackend::ScreenFrame()
