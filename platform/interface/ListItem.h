@@ -5,12 +5,14 @@
 // removes it (a list never deletes its items, not even in its destructor:
 // the owner of the list does, as with the platform's lists). The list asks
 // an item to measure itself (Update) when it is added and when the list's
-// font changes, and to draw itself (DrawItem) on the list's window thread.
+// font changes, and reads its height only then; it asks it to draw itself
+// (DrawItem) on the list's window thread.
 #pragma once
 
 #include <SupportDefs.h>
 
 class BFont;
+class BListView;
 class BView;
 struct BRect;
 
@@ -49,6 +51,9 @@ public:
     void SetExpanded(bool expanded) { fExpanded = expanded; }
 
 private:
+    friend class BListView;
+
+    const BListView* fOwner = nullptr; // the list the item is in, if any
     float fHeight = 0;
     float fWidth = 0;
     uint32 fOutlineLevel;

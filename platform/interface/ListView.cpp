@@ -35,6 +35,10 @@ BListView::BListView(BRect frame, const char* name, list_view_type type, uint32 
 
 BListView::~BListView()
 {
+    // The items outlive the list (their owner deletes them); they belong to
+    // no list any more.
+    for (BListItem* item : fItems)
+        item->fOwner = nullptr;
     delete fSelectionMessage;
 }
 
@@ -47,19 +51,26 @@ bool BListView::AddItem(BListItem* item)
 
 bool BListView::AddItem(BListItem* item, int32 index)
 {
-    if (item == nullptr || index < 0 || index > CountItems() || HasItem(item))
+    // An item lies in one list at most, once.
+    if (item == nullptr || index < 0 || index > CountItems() || item->fOwner != nullptr)
         return false;
+    item->fOwner = this;
     BFont font;
     GetFont(&font);
     item->Update(this, &font);
+    const bool appended = index == CountItems();
     fItems.insert(fItems.begin() + index, item);
+    fWidest = std::max(fWidest, item->Width());
     if (fAnchor >= index)
         fAnchor++;
     if (fCaret >= index)
         fCaret++;
     if (fLastClicked >= index)
         fLastClicked++;
-    Recompute();
+    if (appended)
+        fTops.push_back(fTops.back() + std::ceil(item->Height())); // filling a list stays linear
+    else
+        Recompute();
     FixupScrollBar();
     Invalidate();
     if (item->IsSelected())
@@ -88,8 +99,10 @@ bool BListView::RemoveItems(int32 index, int32 count)
     count = std::min(count, CountItems() - index);
     bool selectionChanged = false;
     for (int32 i = index; i < index + count; i++) {
-        if (fItems[static_cast<size_t>(i)]->IsSelected()) {
-            fItems[static_cast<size_t>(i)]->Deselect();
+        BListItem* item = fItems[static_cast<size_t>(i)];
+        item->fOwner = nullptr;
+        if (item->IsSelected()) {
+            item->Deselect();
             selectionChanged = true;
         }
     }
@@ -103,7 +116,14 @@ bool BListView::RemoveItems(int32 index, int32 count)
     adjust(fAnchor);
     adjust(fCaret);
     adjust(fLastClicked);
-    Recompute();
+    if (index == CountItems()) {
+        // The tail went: the tops before it stand, the widest is found again
+        // only when a horizontal bar needs it.
+        fTops.resize(static_cast<size_t>(index) + 1);
+        fWidestKnown = false;
+    } else {
+        Recompute();
+    }
     FixupScrollBar();
     Invalidate();
     if (selectionChanged)
@@ -127,7 +147,7 @@ BListItem* BListView::ItemAt(int32 index) const
 
 int32 BListView::IndexOf(const BListItem* item) const
 {
-    if (item == nullptr)
+    if (item == nullptr || item->fOwner != this)
         return -1;
     auto it = std::find(fItems.begin(), fItems.end(), item);
     return it == fItems.end() ? -1 : static_cast<int32>(it - fItems.begin());
@@ -167,11 +187,15 @@ float BListView::DataHeight() const
 void BListView::Recompute()
 {
     fTops.assign(1, 0);
+    fTops.reserve(fItems.size() + 1);
     float top = 0;
+    fWidest = 0;
     for (BListItem* item : fItems) {
         top += std::ceil(item->Height());
         fTops.push_back(top);
+        fWidest = std::max(fWidest, item->Width());
     }
+    fWidestKnown = true;
 }
 
 // --- selection ---
@@ -383,12 +407,13 @@ void BListView::FixupScrollBar()
         bar->SetProportion(data > 0 ? std::min(1.0f, visible / data) : 1.0f);
         bar->SetSteps(step, std::max(step, visible - step));
     }
-    float widest = 0;
-    for (BListItem* item : fItems)
-        widest = std::max(widest, item->Width());
+    BScrollBar* horizontal = ScrollBarFor(B_HORIZONTAL);
+    if (horizontal != nullptr && !fWidestKnown)
+        Recompute();
+    const float widest = fWidest;
     float visibleWidth = bounds.Width() + 1;
-    float maxX = std::max(0.0f, widest - visibleWidth);
-    if (BScrollBar* bar = ScrollBarFor(B_HORIZONTAL)) {
+    float maxX = horizontal != nullptr ? std::max(0.0f, widest - visibleWidth) : 0.0f;
+    if (BScrollBar* bar = horizontal) {
         bar->SetRange(0, maxX);
         bar->SetProportion(widest > 0 ? std::min(1.0f, visibleWidth / widest) : 1.0f);
         bar->SetSteps(kDefaultStep, std::max(kDefaultStep, visibleWidth - kDefaultStep));

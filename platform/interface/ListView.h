@@ -52,7 +52,9 @@ public:
     ~BListView() override;
 
     // Items. The add calls measure the item with the list's font; an index
-    // beyond the end (or below 0) makes them fail.
+    // beyond the end (or below 0), or an item that is in a list already,
+    // makes them fail. Appending and removing from the end cost no more
+    // than the item itself, so a list of many thousand entries fills fast.
     virtual bool AddItem(BListItem* item);
     virtual bool AddItem(BListItem* item, int32 index);
     virtual bool RemoveItem(BListItem* item);
@@ -139,6 +141,8 @@ private:
 
     std::vector<BListItem*> fItems;
     std::vector<float> fTops; // top of each item; fTops[CountItems()] is the total
+    float fWidest = 0;        // the widest item's width, when fWidestKnown
+    bool fWidestKnown = true;
     list_view_type fListType;
     BMessage* fSelectionMessage = nullptr;
     int32 fAnchor = -1; // where Shift ranges start

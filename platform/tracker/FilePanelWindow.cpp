@@ -184,11 +184,20 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, const Settings& settings)
 
 FilePanelWindow::~FilePanelWindow()
 {
-    if (fList != nullptr) {
-        while (BListItem* item = fList->RemoveItem(fList->CountItems() - 1))
-            delete item;
-    }
+    DeleteItems();
     delete fMessage;
+}
+
+void FilePanelWindow::DeleteItems()
+{
+    if (fList == nullptr)
+        return;
+    std::vector<BListItem*> items;
+    for (int32 i = 0; i < fList->CountItems(); i++)
+        items.push_back(fList->ItemAt(i));
+    fList->MakeEmpty();
+    for (BListItem* item : items)
+        delete item;
 }
 
 void FilePanelWindow::BuildViews()
@@ -279,8 +288,7 @@ status_t FilePanelWindow::SetFolder(const std::string& folder, const std::string
     fFolder = normal.Path();
     fEntries = std::move(entries);
 
-    while (BListItem* item = fList->RemoveItem(fList->CountItems() - 1))
-        delete item;
+    DeleteItems();
     int32 selectIndex = -1;
     for (const PanelEntry& entry : fEntries) {
         auto* item = new EntryItem(entry);

@@ -61,6 +61,8 @@ public:
 
 private:
     void BuildViews();
+    // Empties the list and deletes its items.
+    void DeleteItems();
     void SetLabels();
     void UpdateOpenButton();
     std::vector<const PanelEntry*> SelectedEntries() const;

@@ -214,6 +214,9 @@ TEST(ListItems, SelectionFollowsItemsAddedAndRemoved)
     EXPECT_FALSE(list.AddItem(&stray, 99));
     EXPECT_FALSE(list.AddItem(nullptr));
     EXPECT_FALSE(list.AddItem(list.ItemAt(0))); // already there
+    CountingList other(B_SINGLE_SELECTION_LIST);
+    EXPECT_FALSE(other.AddItem(list.ItemAt(0))); // in another list
+    EXPECT_EQ(other.IndexOf(list.ItemAt(0)), -1);
     EXPECT_FALSE(list.RemoveItem(&stray));
     EXPECT_EQ(list.RemoveItem(int32(-1)), nullptr);
     EXPECT_FALSE(list.RemoveItems(7, 1));
@@ -229,10 +232,20 @@ TEST(ListGeometry, ItemsStackWithoutGapsAndPointsFindThem)
     BListView list(BRect(0, 0, 149, 99), "list");
     list.AddItem(new BStringItem("a"));
     list.AddItem(new BStringItem("b"));
-    auto* tall = new BStringItem("tall");
-    list.AddItem(tall);
-    tall->SetHeight(40); // set after measuring: the list reads heights anew on each add
+    // An item taller than its text.
+    class TallItem : public BStringItem
+    {
+    public:
+        TallItem() : BStringItem("tall") {}
+        void Update(BView* owner, const BFont* font) override
+        {
+            BStringItem::Update(owner, font);
+            SetHeight(40);
+        }
+    };
+    list.AddItem(new TallItem);
     list.AddItem(new BStringItem("d"));
+    EXPECT_EQ(list.ItemFrame(2).Height() + 1, 40);
 
     BRect a = list.ItemFrame(0);
     ASSERT_TRUE(a.IsValid());
