@@ -684,6 +684,29 @@ TEST_F(PanelInWindow, SettingTheFolderFromOutside)
     EXPECT_EQ(IndexOf("a.jpg"), 3);
 }
 
+TEST_F(PanelInWindow, ResizingTheWindowGrowsTheListAndKeepsTheButtonsInTheCorner)
+{
+    Make();
+    auto frames = [&] {
+        fWindow->Lock();
+        std::vector<BRect> f{fWindow->Bounds(), fList->Bounds(),
+                             fWindow->FindView("OpenButton")->Frame(), fPath->Frame()};
+        fWindow->Unlock();
+        return f;
+    };
+    std::vector<BRect> before = frames();
+    fScreen->UserResize(fId, int32(before[0].Width() + 1) + 100,
+                        int32(before[0].Height() + 1) + 60);
+    Settle();
+    std::vector<BRect> after = frames();
+    EXPECT_EQ(after[0].Width(), before[0].Width() + 100);
+    EXPECT_EQ(after[1].Width(), before[1].Width() + 100);
+    EXPECT_EQ(after[1].Height(), before[1].Height() + 60);
+    EXPECT_EQ(after[2], before[2].OffsetByCopy(100, 60));
+    EXPECT_EQ(after[3].Width(), before[3].Width() + 100);
+    EXPECT_EQ(after[3].LeftTop(), before[3].LeftTop());
+}
+
 TEST_F(PanelInWindow, ButtonLabelsSetByTheProgramOutliveALanguageChange)
 {
     Make();
