@@ -7,6 +7,7 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
+#include <KernelPrivate.h>
 
 void MessageRouting::MarkRemote(BMessage* message)
 {
@@ -44,6 +45,9 @@ Registry& registry()
 
 } // namespace
 
+// How often a sender blocked on a full queue looks whether it was killed.
+constexpr bigtime_t kKilledSenderPollInterval = 20000;
+
 status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapacity)
 {
     std::unique_lock<std::recursive_mutex> lock(queue.fLock);
@@ -53,12 +57,28 @@ status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapac
             delete message;
             return B_WOULD_BLOCK;
         }
+        // The wait is in slices so that a sender that is killed meanwhile
+        // (a loader deleted by the window it posts to, say) gives up instead
+        // of waiting for a queue that its killer will never empty.
         const auto ready = [&] { return closed || !full(); };
-        if (timeout == B_INFINITE_TIMEOUT) {
-            changed.wait(lock, ready);
-        } else if (!changed.wait_for(lock, std::chrono::microseconds(timeout), ready)) {
-            delete message;
-            return B_TIMED_OUT;
+        const bigtime_t deadline =
+            timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
+        kernel_private::ThreadRecord& self = kernel_private::current_thread();
+        while (!ready()) {
+            if (self.killRequested) {
+                delete message;
+                return B_INTERRUPTED;
+            }
+            bigtime_t slice = kKilledSenderPollInterval;
+            if (deadline != B_INFINITE_TIMEOUT) {
+                const bigtime_t left = deadline - system_time();
+                if (left <= 0) {
+                    delete message;
+                    return B_TIMED_OUT;
+                }
+                slice = min_c(slice, left);
+            }
+            changed.wait_for(lock, std::chrono::microseconds(slice));
         }
     }
     if (closed) {

@@ -355,7 +355,10 @@ void BApplication::DispatchMessage(BMessage* message, BHandler* handler)
             Quit();
         break;
     case B_LANGUAGE_CHANGED:
+        // The windows hear of it first; then the application's own handler,
+        // as for any other message.
         LanguageChanged(message);
+        BLooper::DispatchMessage(message, handler);
         break;
     default:
         BLooper::DispatchMessage(message, handler);

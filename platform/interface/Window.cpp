@@ -11,6 +11,7 @@
 #include <Display.h>
 #include <EntryRef.h>
 #include <InterfaceDefs.h>
+#include <MenuBar.h>
 #include <Message.h>
 #include <MessageQueue.h>
 #include <Messenger.h>
@@ -509,6 +510,10 @@ bool BWindow::HandleShortcut(BMessage* message)
         key = static_cast<uint32>(raw);
     else if (bytes != nullptr && bytes[0] != '\0')
         key = static_cast<uint8>(bytes[0]);
+    // The key menu bar's items are invoked directly, so that a menu shortcut
+    // reaches its target in one message, as a click on the item does.
+    if (fKeyMenuBar != nullptr && fKeyMenuBar->InvokeShortcut(key, static_cast<uint32>(mods)))
+        return true;
     auto it = fShortcuts.find(ShortcutKey(key, static_cast<uint32>(mods)));
     if (it == fShortcuts.end())
         return false;
@@ -809,7 +814,13 @@ void BWindow::SetFocus(BView* view)
 {
     if (view == fFocus)
         return;
+    // The view that loses the focus hears of it, so that it can redraw its
+    // focus mark; by then it is no longer the focus, so its MakeFocus(false)
+    // does not come back here.
+    BView* old = fFocus;
     fFocus = view;
+    if (old != nullptr)
+        old->MakeFocus(false);
 }
 
 void BWindow::ViewRemoved(BView* view)
@@ -833,7 +844,16 @@ void BWindow::ViewRemoved(BView* view)
 
 void BWindow::SetDefaultButton(BButton* button)
 {
+    if (button == fDefaultButton)
+        return;
+    // Each button draws itself as the default or not; MakeDefault does not
+    // call back here when the window already agrees.
+    BButton* old = fDefaultButton;
     fDefaultButton = button;
+    if (old != nullptr)
+        old->MakeDefault(false);
+    if (button != nullptr)
+        button->MakeDefault(true);
 }
 
 // --- shortcuts ---

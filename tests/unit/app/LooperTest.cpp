@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -420,6 +421,39 @@ TEST(Looper, AFullQueueMakesTimedSendsFail)
         EXPECT_EQ(messenger.SendMessage(&m, nullptr, 0), B_WOULD_BLOCK);
         EXPECT_EQ(messenger.SendMessage(&m, nullptr, 1000), B_TIMED_OUT);
     }).join();
+    looper->Quit(); // locked since construction
+}
+
+// A thread blocked sending to a full queue without a time limit is killed by
+// the thread that would have emptied it (a window deleting a loader): the
+// send must give up, or the two wait for each other for ever.
+TEST(Looper, AKilledSenderBlockedOnAFullQueueGivesUp)
+{
+    Journal journal;
+    auto* looper = new NotingLooper(&journal); // never run: nothing drains its queue
+    static BMessenger messenger;
+    messenger = BMessenger(looper);
+    BMessage m('fill');
+    for (int i = 0; i < B_LOOPER_PORT_DEFAULT_CAPACITY; i++)
+        ASSERT_EQ(messenger.SendMessage(&m, nullptr, 0), B_OK) << i;
+    static std::atomic<status_t> result{B_OK};
+    thread_id sender = spawn_thread(
+        [](void*) -> status_t {
+            BMessage more('more');
+            result = messenger.SendMessage(&more);
+            return 0;
+        },
+        "blocked sender", B_NORMAL_PRIORITY, nullptr);
+    ASSERT_GT(sender, 0);
+    ASSERT_EQ(resume_thread(sender), B_OK);
+    snooze(50000); // let it block on the full queue
+    std::thread killer([&] { kill_thread(sender); });
+    if (!waitUntil([&] { return result.load() != B_OK; })) {
+        killer.detach(); // still waiting for the sender: fail instead of hanging
+        FAIL() << "the killed sender kept waiting on the full queue";
+    }
+    killer.join();
+    EXPECT_EQ(result.load(), B_INTERRUPTED);
     looper->Quit(); // locked since construction
 }
 
