@@ -30,11 +30,17 @@ TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const tra
 
 TImage::~TImage()
 {
-    delete fImage; // deletes fImageView with it
+    if (fImage != fOrgImage)
+        delete fImage; // deletes fImageView with it
     delete fOrgImage;
 }
 
 void TImage::Resize(float width, float height)
+{
+    Resize(width, height, gPrefs.fDisplayOption);
+}
+
+void TImage::Resize(float width, float height, int32 displayOption)
 {
     // The size last applied, as computed: the bitmap's own bounds are whole
     // pixels and would never equal a fractional size again.
@@ -47,7 +53,7 @@ void TImage::Resize(float width, float height)
 
     float newWidth = 0;
     float newHeight = 0;
-    switch (gPrefs.fDisplayOption) {
+    switch (displayOption) {
     case kDispOptDontFit:
     case kDispOptFitWindowToImage:
         newWidth = w;
@@ -85,13 +91,25 @@ void TImage::Resize(float width, float height)
 
     if (newWidth == currentWidth && newHeight == currentHeight)
         return;
+    const color_space space = fOrgImage->ColorSpace();
+    if (newWidth == w && newHeight == h && (space == B_RGB32 || space == B_RGBA32)) {
+        // Unscaled: the decoded pixels are shown as they are.
+        if (fImage != fOrgImage)
+            delete fImage;
+        fImage = fOrgImage;
+        fImageView = nullptr;
+        fDisplayWidth = w;
+        fDisplayHeight = h;
+        return;
+    }
     ResizeImageParts(newWidth, newHeight);
     Draw();
 }
 
 void TImage::ResizeImageParts(float width, float height)
 {
-    delete fImage;
+    if (fImage != fOrgImage)
+        delete fImage;
     fImage = nullptr;
     fImageView = nullptr;
     fDisplayWidth = width;
@@ -104,7 +122,7 @@ void TImage::ResizeImageParts(float width, float height)
 
 void TImage::Draw()
 {
-    if (fImage == nullptr || fOrgImage == nullptr || !fImage->IsValid())
+    if (fImage == nullptr || fOrgImage == nullptr || fImage == fOrgImage || !fImage->IsValid())
         return;
     fImage->Lock();
     fImageView->DrawBitmap(fOrgImage, fImageView->Bounds());

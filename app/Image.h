@@ -7,7 +7,9 @@
 //
 // An image holds two bitmaps: the decoded one, exactly as the translator
 // delivered it, and the display bitmap, a B_RGBA32 copy scaled for the current
-// area and display option (made by the first Resize). Sizes are extents in the
+// area and display option (made by the first Resize). When the display size is
+// the decoded size and the decoded bitmap is 32 bits per pixel, the two are one
+// bitmap: an unscaled copy would show the same pixels. Sizes are extents in the
 // platform's rectangle convention: a bitmap 640 pixels wide has width 639.
 #pragma once
 
@@ -49,7 +51,8 @@ public:
     std::string NextImageFileName() const { return fNextImageFileName; }
     void SetNextImageFileName(const std::string& name) { fNextImageFileName = name; }
 
-    // The display bitmap (null before the first Resize), owned by the image.
+    // The display bitmap (null before the first Resize), owned by the image;
+    // it may be the decoded bitmap itself.
     BBitmap* Image() const { return fImage; }
     // The decoded bitmap (null when decoding failed), owned by the image.
     BBitmap* OrgImage() const { return fOrgImage; }
@@ -59,12 +62,15 @@ public:
     // display option of gPrefs. Rebuilds and redraws it only when the size it
     // computes differs from the current one. Needs a decoded image.
     void Resize(float width, float height);
+    // The same for a display option given by the caller: a loader thread
+    // scales for the option it was started with, without reading gPrefs.
+    void Resize(float width, float height, int32 displayOption);
     // Replaces the display bitmap and its view by new ones of the extents
     // (whole pixels: 773.9 makes 774 pixels, bounds (0, 0, 773, ...)); their
     // pixels are undefined until Resize or Draw draws into them.
     void ResizeImageParts(float width, float height);
-    // Draws the decoded bitmap scaled into the whole display bitmap again.
-    // Needs a display bitmap.
+    // Draws the decoded bitmap scaled into the whole display bitmap again
+    // (nothing to do when they are one bitmap). Needs a display bitmap.
     void Draw();
 
 private:

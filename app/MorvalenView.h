@@ -201,4 +201,7 @@ private:
     TScrollBar* fScrollBarH = nullptr;
     TScrollBar* fScrollBarV = nullptr;
     TStatusView* fStatusView = nullptr;
+    // Deletes the images let go of (see TImageDisposer); it outlives the
+    // destructor's body, and deletes what is left when it goes.
+    TImageDisposer fDisposer;
 };

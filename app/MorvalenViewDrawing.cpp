@@ -107,7 +107,7 @@ void TMorvalenView::DrawProgressString()
 
 void TMorvalenView::Clear()
 {
-    delete fCurrentImage;
+    fDisposer.Dispose(fCurrentImage);
     fCurrentImage = nullptr;
     SetWinTitle("");
     fStatusView->Clear();

@@ -9,6 +9,8 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include <cmath>
+
 #include "app/Common.h"
 #include "app/Image.h"
 
@@ -249,10 +251,15 @@ BPoint TMorvalenView::CommentPoint(BRect commentBounds) const
 
 void TMorvalenView::ResizeOffscreen()
 {
+    BRect area(0, 0, AreaWidth(), AreaHeight());
+    // Every Draw through the buffer paints all of it, so a buffer of the
+    // right size is kept rather than made again for each image.
+    if (fOffscreenBitmap != nullptr && fOffscreenBitmap->IsValid() &&
+        fOffscreenBitmap->Bounds() == BRect(0, 0, std::floor(area.right), std::floor(area.bottom)))
+        return;
     delete fOffscreenBitmap; // with fOffscreenView
     fOffscreenBitmap = nullptr;
     fOffscreenView = nullptr;
-    BRect area(0, 0, AreaWidth(), AreaHeight());
     fOffscreenBitmap = new BBitmap(area, B_RGBA32, true, false);
     fOffscreenView = new BView(area, "OSImageView", 0, 0);
     fOffscreenBitmap->AddChild(fOffscreenView);

@@ -40,7 +40,7 @@ void TMorvalenView::ResetScrollState()
 
 void TMorvalenView::PushCurrentInto(int32 slot, TImage* image)
 {
-    delete fCache[slot];
+    fDisposer.Dispose(fCache[slot]);
     fCache[slot] = fCurrentImage;
     fCurrentImage = image;
 }
@@ -70,8 +70,8 @@ void TMorvalenView::TakeCacheSlot(int32 slot)
 
 void TMorvalenView::EmptyCache()
 {
-    delete fCache[0];
-    delete fCache[1];
+    fDisposer.Dispose(fCache[0]);
+    fDisposer.Dispose(fCache[1]);
     fCache[0] = nullptr;
     fCache[1] = nullptr;
 }
@@ -137,6 +137,11 @@ status_t TMorvalenView::LaunchLoadThread(int32 delta)
         }
         loader = new TLoadThread(fNames, fIndex - 1, -1, std::string(), fNames[fIndex], this);
     }
+    // The display copy is made on the loader too, for the area the image
+    // will be shown in if nothing changes meanwhile; if something does, the
+    // display scales it again as it would have anyway.
+    loader->SetDisplayArea(Bounds().Width(), Bounds().Height() - kStatusBarHeight,
+                           gPrefs.fDisplayOption);
     fLoadThreads.push_back(loader);
     ResumeLoadThreads();
     return B_OK;
@@ -182,13 +187,13 @@ void TMorvalenView::ImageLoaded(BMessage* message)
         fWaitingThread = 0;
     } else if (image != nullptr) {
         if (!current.empty() && image->PrevImageFileName() == current) {
-            delete fCache[1];
+            fDisposer.Dispose(fCache[1]);
             fCache[1] = image;
         } else if (!current.empty() && image->NextImageFileName() == current) {
-            delete fCache[0];
+            fDisposer.Dispose(fCache[0]);
             fCache[0] = image;
         } else {
-            delete image;
+            fDisposer.Dispose(image);
         }
     }
     if (!gPrefs.fEnablePreload)

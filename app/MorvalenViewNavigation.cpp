@@ -83,11 +83,14 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
         entry.GetParent(&folder);
 
     folder.Rewind();
-    BEntry child;
-    while (folder.GetNextEntry(&child, false) == B_OK) {
-        BPath path;
-        if (child.GetPath(&path) == B_OK)
-            fNames.push_back(path.Path());
+    // The references name the entries themselves (links are not followed);
+    // a path is the folder's path and the leaf name.
+    entry_ref child;
+    while (folder.GetNextRef(&child) == B_OK) {
+        if (!child.dirPath.empty() && child.dirPath.back() == '/')
+            fNames.push_back(child.dirPath + child.name);
+        else
+            fNames.push_back(child.dirPath + "/" + child.name);
     }
     std::sort(fNames.begin(), fNames.end());
 

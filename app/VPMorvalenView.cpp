@@ -58,6 +58,14 @@ TLoadThread::~TLoadThread()
     delete fRoster;
 }
 
+void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption)
+{
+    fScale = true;
+    fAreaWidth = width;
+    fAreaHeight = height;
+    fDisplayOption = displayOption;
+}
+
 int32 TLoadThread::Execute()
 {
     BMessage message(kMsgImageLoaded);
@@ -79,6 +87,8 @@ int32 TLoadThread::Execute()
                 delete image;
                 image = nullptr;
             } else {
+                if (fScale)
+                    image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
                 image->SetIndex(fIndex);
                 image->SetPrevImageFileName(fPrevImageFileName);
                 image->SetNextImageFileName(fNextImageFileName);
@@ -94,6 +104,48 @@ int32 TLoadThread::Execute()
         B_OK)
         delete image;
     return 0;
+}
+
+// --- TImageDisposer ---
+
+TImageDisposer::TImageDisposer() : fThread([this] { Run(); }) {}
+
+TImageDisposer::~TImageDisposer()
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fQuit = true;
+    }
+    fWake.notify_all();
+    fThread.join();
+}
+
+void TImageDisposer::Dispose(TImage* image)
+{
+    if (image == nullptr)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fWaiting.push_back(image);
+    }
+    fWake.notify_one();
+}
+
+void TImageDisposer::Run()
+{
+    std::unique_lock<std::mutex> lock(fLock);
+    for (;;) {
+        fWake.wait(lock, [this] { return fQuit || !fWaiting.empty(); });
+        std::vector<TImage*> images;
+        images.swap(fWaiting);
+        const bool quit = fQuit;
+        lock.unlock();
+        for (TImage* image : images)
+            delete image;
+        lock.lock();
+        if (quit && fWaiting.empty())
+            return;
+    }
 }
 
 // --- TStatusView ---

@@ -4,7 +4,10 @@
 // the scrolling to the viewer (TScrollBar).
 #pragma once
 
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <Messenger.h>
@@ -88,6 +91,11 @@ public:
 
     int32 Execute() override;
 
+    // Makes the loader also scale the decoded image for this area and
+    // display option, as the viewer would when showing it, so that stepping
+    // onto it does not scale on the window's thread. Called before Resume.
+    void SetDisplayArea(float width, float height, int32 displayOption);
+
     std::string PrevImageFileName() const { return fPrevImageFileName; }
     std::string NextImageFileName() const { return fNextImageFileName; }
 
@@ -98,6 +106,36 @@ private:
     BTranslatorRoster* fRoster;
     BHandler* fTarget;     // not used on the loader's thread
     BMessenger fMessenger; // to fTarget, made by the constructor
+    bool fScale = false;
+    float fAreaWidth = 0;
+    float fAreaHeight = 0;
+    int32 fDisplayOption = 0;
+};
+
+// Deletes the images the viewer lets go of on a thread of its own: giving
+// back the memory of two large bitmaps takes long enough to be felt when it
+// happens on the window's thread at every step. The images handed over
+// belong to the disposer; nothing else touches them.
+class TImageDisposer
+{
+public:
+    TImageDisposer();
+    // Deletes what is still waiting, then ends the thread.
+    ~TImageDisposer();
+    TImageDisposer(const TImageDisposer&) = delete;
+    TImageDisposer& operator=(const TImageDisposer&) = delete;
+
+    // Any thread; null is ignored.
+    void Dispose(TImage* image);
+
+private:
+    void Run();
+
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::vector<TImage*> fWaiting; // guarded by fLock
+    bool fQuit = false;            // guarded by fLock
+    std::thread fThread;
 };
 
 // The strip at the bottom of the viewer: position, format, pixel size and

@@ -122,16 +122,31 @@ TEST_F(ImageTest, DisplayBitmapIsScaledFromTheDecodedOne)
 namespace
 {
 
-// Marks the display bitmap's first pixel, so that a rebuild or redraw shows.
-void mark(TImage* image)
+// What a Resize did to the display bitmap: a display bitmap of its own is
+// marked in its first pixel, so that a rebuild or redraw shows; one that is the
+// decoded bitmap shows a rebuild by ceasing to be it.
+class DisplayWatch
 {
-    static_cast<uint8*>(image->Image()->Bits())[0] = 0x5a;
-}
+public:
+    explicit DisplayWatch(TImage* image)
+        : fImage(image), fShared(image->Image() == image->OrgImage())
+    {
+        if (!fShared)
+            static_cast<uint8*>(image->Image()->Bits())[0] = 0x5a;
+    }
 
-bool still_marked(TImage* image)
-{
-    return static_cast<uint8*>(image->Image()->Bits())[0] == 0x5a;
-}
+    bool Rebuilt() const
+    {
+        if (fShared)
+            return fImage->Image() != fImage->OrgImage();
+        return fImage->Image() == fImage->OrgImage() ||
+               static_cast<uint8*>(fImage->Image()->Bits())[0] != 0x5a;
+    }
+
+private:
+    TImage* fImage;
+    bool fShared;
+};
 
 } // namespace
 
@@ -150,15 +165,17 @@ TEST_F(ImageTest, DisplayBitmapIsRebuiltOnlyWhenItsSizeChanges)
         {kDispOptFitImageToWindow, 100, 50, false, "the same area again"},
         {kDispOptScaleImageToWidth, 399, 300, true, "a fractional size"},
         {kDispOptScaleImageToWidth, 399, 300, false, "the same fractional size"},
+        {kDispOptDontFit, 10, 10, true, "back to the decoded size"},
     };
     gPrefs.fDisplayOption = kDispOptDontFit;
     auto image = Make(64, 32);
     image->Resize(400, 300);
+    EXPECT_EQ(image->Image(), image->OrgImage()) << "unscaled, the decoded pixels are shown";
     for (const Step& step : steps) {
         SCOPED_TRACE(step.why);
-        mark(image.get());
+        DisplayWatch watch(image.get());
         gPrefs.fDisplayOption = step.option;
         image->Resize(step.width, step.height);
-        EXPECT_EQ(!still_marked(image.get()), step.rebuilt);
+        EXPECT_EQ(watch.Rebuilt(), step.rebuilt);
     }
 }

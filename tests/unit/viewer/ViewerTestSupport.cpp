@@ -17,6 +17,7 @@
 #include <MenuBar.h>
 #include <MenuItem.h>
 #include <MessageFilter.h>
+#include <MessageQueue.h>
 #include <Messenger.h>
 #include <StringView.h>
 #include <Window.h>
@@ -224,11 +225,9 @@ Host::Host(BRect frame, int32 screenWidth, int32 screenHeight)
     std::shared_ptr<PauseState> pause = fPause;
     fWindow->AddCommonFilter(new PauseFilter([pause] {
         std::unique_lock<std::mutex> lock(pause->lock);
-        pause->reached = true;
+        const int64 me = ++pause->reached;
         pause->changed.notify_all();
-        pause->changed.wait_for(lock, kWatchdog, [&] { return pause->released; });
-        pause->released = false;
-        pause->reached = false;
+        pause->changed.wait_for(lock, kWatchdog, [&] { return pause->released >= me; });
     }));
     fWindow->AddCommonFilter(new RunFilter());
     fWindow->Show();
@@ -267,16 +266,21 @@ void Host::Open(const std::string& path)
 
 void Host::PauseAfterQueued()
 {
+    int64 before;
+    {
+        std::lock_guard<std::mutex> lock(fPause->lock);
+        before = fPause->reached;
+    }
     fWindow->PostMessage(PauseFilter::kWhat);
     std::unique_lock<std::mutex> lock(fPause->lock);
-    ASSERT_TRUE(fPause->changed.wait_for(lock, kWatchdog, [&] { return fPause->reached; }))
+    ASSERT_TRUE(fPause->changed.wait_for(lock, kWatchdog, [&] { return fPause->reached > before; }))
         << "the window never reached the pause";
 }
 
 void Host::Resume()
 {
     std::lock_guard<std::mutex> lock(fPause->lock);
-    fPause->released = true;
+    fPause->released = fPause->reached;
     fPause->changed.notify_all();
 }
 
@@ -301,8 +305,16 @@ void Host::RunOnWindowThread(std::function<void()> fn)
 
 void Host::Sync()
 {
-    PauseAfterQueued();
-    Resume();
+    // Messages that the ones handled post in turn (a menu shortcut posts to
+    // its menu, which posts to the viewer) come after the pause: paused
+    // again until the queue is found empty at the pause.
+    for (int round = 0; round < 100; round++) {
+        PauseAfterQueued();
+        const bool empty = fWindow->MessageQueue()->IsEmpty();
+        Resume();
+        if (empty)
+            break;
+    }
     // The window redraws after the pause message; taking its lock once waits
     // for that.
     fWindow->Lock();
@@ -348,8 +360,13 @@ void Host::Press(uint8 key, uint32 modifiers)
 {
     if (modifiers != 0)
         fScreen->HoldModifiers(modifiers);
+    // Both are queued before the window looks at either, so that the key is
+    // no longer down when the viewer reads the keyboard (a press, not a key
+    // held).
+    fWindow->Lock();
     fScreen->KeyDown(fId, key, system_time());
     fScreen->KeyUp(fId, key, system_time());
+    fWindow->Unlock();
     if (modifiers != 0) {
         // The viewer reads the keyboard's modifiers as it handles the key.
         Sync();

@@ -101,7 +101,8 @@ public:
     void Post(uint32 what) { Post(BMessage(what)); }
     // Opens a file or folder as the main window passes references on.
     void Open(const std::string& path);
-    // Waits until the window has handled everything posted so far and redrawn.
+    // Waits until the window has handled everything posted so far, and what
+    // that posted in turn, and has redrawn.
     void Sync();
     // Waits (with the watchdog) until pred, checked with the window locked.
     bool WaitFor(const std::function<bool()>& pred);
@@ -144,11 +145,13 @@ private:
     display::WindowId fId;
     std::unique_ptr<TempFolder> fSettings;
 
+    // Pauses are counted: the window's thread waits at the n-th pause until
+    // released reaches n.
     struct PauseState {
         std::mutex lock;
         std::condition_variable changed;
-        bool reached = false;
-        bool released = false;
+        int64 reached = 0;
+        int64 released = 0;
     };
     std::shared_ptr<PauseState> fPause;
 };

@@ -1,0 +1,370 @@
+// The viewer against physical proxies, as ratios measured in one run, on a
+// headless 1920 x 1080 screen with the viewer in a main window. The files are
+// made here, in a temporary folder.
+//
+//   opening a 4000 x 3000 JPEG until presented / decoding it alone    budget 1.25
+//   stepping onto a pre-loaded neighbour until presented / one memcpy
+//     of the screen's framebuffer                                     budget 3.00
+//   opening a folder of 100,000 entries / reading and sorting names   budget 1.50
+//   peak memory while stepping through 200 images: no growth
+//
+// The first two are measured with the default display option ("Fit Window
+// to Image") and with "Scale Image to Window".
+#include <AppDefs.h>
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <EntryRef.h>
+#include <File.h>
+#include <Menu.h>
+#include <MenuBar.h>
+#include <MenuItem.h>
+#include <Message.h>
+#include <MessageFilter.h>
+#include <TranslatorRoster.h>
+#include <headless/HeadlessDisplay.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Common.h"
+#include "app/MorvalenView.h"
+#include "app/VPMorvalenWindow.h"
+#include "toolkit/GUIBase.h"
+
+namespace
+{
+
+double seconds_since(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void write_jpeg(const std::string& path, int width, int height)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        perror(path.c_str());
+        exit(1);
+    }
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, file);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8> row(static_cast<size_t>(width) * 3);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        int y = static_cast<int>(cinfo.next_scanline);
+        for (int x = 0; x < width; x++) {
+            row[x * 3] = static_cast<uint8>((x * 7 + y) & 0xff);
+            row[x * 3 + 1] = static_cast<uint8>((y * 3) & 0xff);
+            row[x * 3 + 2] = static_cast<uint8>(((x ^ y) * 5) & 0xff);
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    fclose(file);
+}
+
+// Runs a function on the window's thread, after what is queued.
+class RunFilter : public BMessageFilter
+{
+public:
+    static constexpr uint32 kWhat = 'brun';
+    RunFilter() : BMessageFilter(kWhat) {}
+    filter_result Filter(BMessage* message, BHandler**) override
+    {
+        void* pointer = nullptr;
+        if (message->FindPointer("fn", &pointer) == B_OK)
+            (*static_cast<std::function<void()>*>(pointer))();
+        return B_SKIP_MESSAGE;
+    }
+};
+
+// The main window as the program builds it: menu bar, viewer, key filter.
+class BenchWindow : public TBasicWindow
+{
+public:
+    explicit BenchWindow(BRect frame)
+        : TBasicWindow(frame, "", B_DOCUMENT_WINDOW, B_ASYNCHRONOUS_CONTROLS)
+    {
+        BMenuBar* bar = new BMenuBar(BRect(0, 0, 0, 0), "MenuBar");
+        AddChild(bar);
+        bar->AddItem(new BMenu("View"));
+        SetSizeLimits(70, 10000, bar->Bounds().Height() + 84, 10000);
+        BRect viewerFrame = frame;
+        viewerFrame.OffsetTo(B_ORIGIN);
+        viewerFrame.top = bar->Frame().Height() + 1;
+        fViewer = new TMorvalenView(viewerFrame);
+        AddChild(fViewer);
+        AddCommonFilter(new TKeyDownFilter(fViewer));
+        AddCommonFilter(new RunFilter());
+    }
+
+    TMorvalenView* fViewer;
+};
+
+class Bench
+{
+public:
+    Bench()
+    {
+        fScreen = &display::headless::Install();
+        fScreen->SetScreenSize(1920, 1080);
+        fWindow = new BenchWindow(BRect(50, 50, 1049, 799));
+        fWindow->Show();
+        Sync();
+    }
+
+    ~Bench()
+    {
+        if (fWindow->Lock())
+            fWindow->Quit();
+    }
+
+    // Waits until the window has handled what is queued and presented it.
+    void Sync()
+    {
+        std::mutex lock;
+        std::condition_variable ran;
+        bool done = false;
+        std::function<void()> fn = [&] {
+            fWindow->UpdateIfNeeded();
+            std::lock_guard<std::mutex> guard(lock);
+            done = true;
+            ran.notify_all();
+        };
+        BMessage message(RunFilter::kWhat);
+        message.AddPointer("fn", &fn);
+        fWindow->PostMessage(&message);
+        std::unique_lock<std::mutex> guard(lock);
+        ran.wait(guard, [&] { return done; });
+    }
+
+    void WaitForLoaders()
+    {
+        Sync();
+        for (;;) {
+            fWindow->Lock();
+            bool idle = fWindow->fViewer->CountLoadThreads() == 0;
+            fWindow->Unlock();
+            if (idle)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        Sync();
+    }
+
+    void Post(BMessage message) { fWindow->PostMessage(&message, fWindow->fViewer); }
+
+    void Open(const std::string& path)
+    {
+        entry_ref ref;
+        get_ref_for_path(path.c_str(), &ref);
+        BMessage message(B_REFS_RECEIVED);
+        message.AddRef("refs", &ref);
+        Post(message);
+    }
+
+    void SetOption(int32 option)
+    {
+        fWindow->Lock();
+        gPrefs.fDisplayOption = option;
+        fWindow->Unlock();
+        Post(BMessage(kMsgPrefDisplayOptionChanged));
+        Sync();
+    }
+
+    display::headless::HeadlessBackend* fScreen;
+    BenchWindow* fWindow;
+};
+
+double decode_alone(const std::string& path)
+{
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    auto start = std::chrono::steady_clock::now();
+    BFile file(path.c_str(), B_READ_ONLY);
+    translator_info info = {};
+    roster.Identify(&file, nullptr, &info);
+    BBitmapStream stream;
+    roster.Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
+    BBitmap* bitmap = nullptr;
+    stream.DetachBitmap(&bitmap);
+    double seconds = seconds_since(start);
+    delete bitmap;
+    return seconds;
+}
+
+long peak_rss_kib()
+{
+    FILE* f = fopen("/proc/self/status", "r");
+    char line[256];
+    long rss = 0;
+    while (f != nullptr && fgets(line, sizeof line, f) != nullptr) {
+        if (strncmp(line, "VmRSS:", 6) == 0)
+            rss = strtol(line + 6, nullptr, 10);
+    }
+    if (f != nullptr)
+        fclose(f);
+    return rss;
+}
+
+void report(const char* what, double ours, double proxy, double budget)
+{
+    double ratio = ours / proxy;
+    printf("%-62s %8.2f ms / %8.2f ms = %5.2f  (budget %.2f) %s\n", what, ours * 1e3, proxy * 1e3,
+           ratio, budget, ratio <= budget ? "ok" : "OVER");
+}
+
+} // namespace
+
+int main()
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "viewer-bench-XXXXXX").string();
+    if (mkdtemp(folder.data()) == nullptr) {
+        perror("mkdtemp");
+        return 1;
+    }
+    std::string settings = folder + "/settings";
+    mkdir(settings.c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+    std::string images = folder + "/images";
+    mkdir(images.c_str(), 0700);
+    const std::string master = images + "/000.jpg";
+    write_jpeg(master, 4000, 3000);
+    // The same picture under 200 names: each is decoded on its own.
+    for (int i = 1; i < 200; i++) {
+        char name[32];
+        snprintf(name, sizeof name, "/%03d.jpg", i);
+        link(master.c_str(), (images + name).c_str());
+    }
+
+    {
+        Bench bench;
+        gPrefs.fEnablePreload = true;
+        const int32 options[] = {kDispOptFitWindowToImage, kDispOptScaleImageToWindow};
+        for (int32 option : options) {
+            bench.SetOption(option);
+            const char* name =
+                option == kDispOptFitWindowToImage ? "default option" : "Scale Image to Window";
+            // Opening: the best of several, each on another file.
+            double best = 1e9, decode = 1e9;
+            for (int i = 0; i < 5; i++) {
+                char path[32];
+                snprintf(path, sizeof path, "/%03d.jpg", 100 + i + option * 10);
+                bench.WaitForLoaders();
+                auto start = std::chrono::steady_clock::now();
+                bench.Open(images + path);
+                bench.Sync();
+                best = std::min(best, seconds_since(start));
+                decode = std::min(decode, decode_alone(images + path));
+            }
+            std::string what = std::string("open 4000 x 3000 JPEG, ") + name;
+            report(what.c_str(), best, decode, 1.25);
+
+            // Stepping onto the pre-loaded neighbour.
+            std::vector<uint8> from(1920 * 1080 * 4, 1), to(1920 * 1080 * 4);
+            double copy = 1e9;
+            for (int i = 0; i < 20; i++) {
+                auto start = std::chrono::steady_clock::now();
+                memcpy(to.data(), from.data(), from.size());
+                copy = std::min(copy, seconds_since(start));
+                from[i] = to[i + 1];
+            }
+            double step = 1e9;
+            for (int i = 0; i < 6; i++) {
+                bench.WaitForLoaders();
+                auto start = std::chrono::steady_clock::now();
+                bench.Post(BMessage(kMsgDisplayNextImage));
+                bench.Sync();
+                step = std::min(step, seconds_since(start));
+            }
+            what = std::string("step onto pre-loaded neighbour, ") + name;
+            report(what.c_str(), step, copy, 3.0);
+        }
+
+        // Memory while stepping through all 200 images.
+        bench.SetOption(kDispOptFitWindowToImage);
+        bench.Open(master);
+        bench.WaitForLoaders();
+        long early = 0, late = 0;
+        for (int i = 1; i < 200; i++) {
+            bench.Post(BMessage(kMsgDisplayNextImage));
+            bench.WaitForLoaders();
+            long rss = peak_rss_kib();
+            if (i <= 100)
+                early = std::max(early, rss);
+            else
+                late = std::max(late, rss);
+        }
+        const double image = 4000.0 * 3000 * 4 / 1024 / 1024;
+        printf("%-62s %8.0f MiB early, %8.0f MiB late  %s\n",
+               "resident memory stepping through 200 images (peak)", early / 1024.0, late / 1024.0,
+               late <= early * 1.02 ? "no growth" : "GROWS");
+        printf("%-62s %8.0f MiB (three decoded, three display copies, off-screen)\n",
+               "  bound for this image size", 6 * image + 1920.0 * 1080 * 4 / 1024 / 1024);
+    }
+
+    // A folder of 100,000 entries: its first is a tiny image, the rest empty.
+    std::string big = folder + "/big";
+    mkdir(big.c_str(), 0700);
+    {
+        std::string tiny = big + "/000000.jpg";
+        write_jpeg(tiny, 8, 8);
+        for (int i = 1; i < 100000; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "/%06d.dat", i);
+            int fd = open((big + name).c_str(), O_CREAT | O_WRONLY, 0600);
+            close(fd);
+        }
+        Bench bench;
+        gPrefs.fEnablePreload = false; // the loader would identify the rest
+        double ours = 1e9, direct = 1e9;
+        for (int i = 0; i < 3; i++) {
+            auto start = std::chrono::steady_clock::now();
+            bench.Open(big);
+            bench.Sync();
+            ours = std::min(ours, seconds_since(start));
+
+            start = std::chrono::steady_clock::now();
+            std::vector<std::string> names;
+            DIR* dir = opendir(big.c_str());
+            while (dirent* entry = readdir(dir)) {
+                if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                    names.push_back(big + "/" + entry->d_name);
+            }
+            closedir(dir);
+            std::sort(names.begin(), names.end());
+            direct = std::min(direct, seconds_since(start));
+        }
+        report("open a folder of 100,000 entries", ours, direct, 1.5);
+    }
+
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return 0;
+}
