@@ -66,6 +66,14 @@ function(morvalen_kit name)
   endforeach()
 endfunction()
 
+# Sanitizer builds: the suppressions every test and fuzz target links.
+if(MORVALEN_SANITIZE OR MORVALEN_FUZZ)
+  add_library(morvalen_sanitizer_support OBJECT ${CMAKE_SOURCE_DIR}/tests/support/SanitizerSuppressions.cpp)
+  set(MORVALEN_SANITIZER_SUPPORT $<TARGET_OBJECTS:morvalen_sanitizer_support>)
+else()
+  set(MORVALEN_SANITIZER_SUPPORT "")
+endif()
+
 # morvalen_test(NAME SOURCES files... LIBS targets... [LABELS labels...])
 # One GoogleTest executable; its cases are registered with ctest one by one.
 # Labels: unit (run again under ASan+UBSan), threads (run again under TSan),
@@ -74,7 +82,7 @@ find_package(GTest REQUIRED)
 include(GoogleTest)
 function(morvalen_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  add_executable(${name} ${T_SOURCES} ${MORVALEN_SANITIZER_SUPPORT})
   target_compile_options(${name} PRIVATE ${MORVALEN_WARNINGS})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE

@@ -10,12 +10,6 @@
 #include <algorithm>
 #include <cstring>
 
-// The AV1 decoder under libheif keeps a few bytes for good.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdav1d.so\n";
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace BPrivate;

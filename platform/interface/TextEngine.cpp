@@ -152,33 +152,3 @@ float TextWidth(const BFont& font, const char* text, int32 length)
 }
 
 } // namespace interface_private
-
-#if defined(__SANITIZE_ADDRESS__)
-// Fontconfig, pango and glib keep their caches until the process ends, by
-// design; LeakSanitizer would report them at every exit.
-extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n"
-           "leak:libpango-1.0.so\n"
-           "leak:libpangoft2-1.0.so\n"
-           "leak:libpangocairo-1.0.so\n"
-           "leak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\n"
-           "leak:libharfbuzz.so\n"
-           "leak:libcairo.so\n";
-}
-#endif
-
-#if defined(__SANITIZE_THREAD__)
-// Pango sets fontconfig up on a thread of its own and shares its caches
-// with the callers' threads under locks that ThreadSanitizer cannot see
-// (the libraries are not instrumented).
-extern "C" __attribute__((weak, used)) const char* __tsan_default_suppressions()
-{
-    return "race:libfontconfig.so\n"
-           "race:libglib-2.0.so\n"
-           "race:libpango-1.0.so\n"
-           "race:libpangoft2-1.0.so\n"
-           "race:libharfbuzz.so\n";
-}
-#endif

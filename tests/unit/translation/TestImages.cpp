@@ -23,13 +23,6 @@
 #define TIFF_DISABLE_DEPRECATED
 #include <tiffio.h>
 
-// Two of the libraries keep a few bytes for good: the HEVC encoder (used by
-// the tests to make files) and the AV1 decoder under libheif.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libx265.so\nleak:libdav1d.so\n";
-}
-
 namespace test
 {
 
