@@ -59,8 +59,9 @@ e2e_key() {
     w=$1
     shift
     # Without a window manager there is nothing to activate windows: give
-    # the focus directly (a few tries while the window settles).
-    tries=5
+    # the focus directly, trying for up to 10 s while the window is mapped
+    # (slow under a loaded machine).
+    tries=100
     until xdotool windowfocus --sync "$w" 2>/dev/null; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || { echo "cannot focus window $w" >&2; return 1; }
