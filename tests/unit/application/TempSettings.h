@@ -1,5 +1,7 @@
 // A fresh settings folder for a test: XDG_CONFIG_HOME points into a temporary
-// folder while the object lives, and the folder is removed afterwards.
+// folder while the object lives, and the folder is removed afterwards. The
+// runtime folder (XDG_RUNTIME_DIR) is a private one too, so that what a test
+// broadcasts reaches only the programs of that test.
 #pragma once
 
 #include <cstdlib>
@@ -31,6 +33,12 @@ public:
             fOldConfig = old;
         fConfig = fBase + "/config";
         setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
+        if (const char* old = getenv("XDG_RUNTIME_DIR"))
+            fOldRuntime = old;
+        const std::string runtime = fBase + "/run";
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     ~TempSettings()
     {
@@ -38,6 +46,10 @@ public:
             setenv("XDG_CONFIG_HOME", fOldConfig->c_str(), 1);
         else
             unsetenv("XDG_CONFIG_HOME");
+        if (fOldRuntime)
+            setenv("XDG_RUNTIME_DIR", fOldRuntime->c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;
         std::filesystem::remove_all(fBase, ignored);
     }
@@ -89,6 +101,7 @@ private:
     std::string fBase;
     std::string fConfig;
     std::optional<std::string> fOldConfig;
+    std::optional<std::string> fOldRuntime;
 };
 
 } // namespace app_test
