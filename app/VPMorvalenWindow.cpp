@@ -14,7 +14,13 @@ TKeyDownFilter::TKeyDownFilter(BView* viewer)
 
 filter_result TKeyDownFilter::Filter(BMessage* message, BHandler**)
 {
-    if (!fViewer->IsFocus() || (modifiers() & B_COMMAND_KEY) == 0)
+    // Command as the key message records it: the window decides by the same
+    // field that the key is a shortcut and not the view's, so the two never
+    // disagree about a press.
+    int32 held = 0;
+    if (message->FindInt32("modifiers", &held) != B_OK)
+        held = static_cast<int32>(modifiers());
+    if (!fViewer->IsFocus() || (held & B_COMMAND_KEY) == 0)
         return B_DISPATCH_MESSAGE;
     int32 raw = 0;
     if (message->FindInt32("raw_char", &raw) != B_OK)
