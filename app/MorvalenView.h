@@ -155,6 +155,7 @@ public:
     // For tests and the main window: the parts the user sees.
     TImage* CacheSlot(int32 slot) const { return fCache[slot]; }
     int32 CountLoadThreads() const { return static_cast<int32>(fLoadThreads.size()); }
+    thread_id LoadThreadID(int32 index) const { return fLoadThreads[index]->ThreadID(); }
     thread_id WaitingThread() const { return fWaitingThread; }
     bool IsScrolled() const { return fScrolled; }
     TScrollBar* ScrollBarH() const { return fScrollBarH; }

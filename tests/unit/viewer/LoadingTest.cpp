@@ -188,6 +188,31 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     EXPECT_EQ(fHost->StatusTexts()[2], "1600 x 1600");
 }
 
+TEST_F(LoadingTest, DecodingOnTheWindowsThreadLowersTheNewestLoader)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1600, 1600);
+    Images({"c.png"});
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    fHost->Locked([&] {
+        fHost->Post(open);                 // starts the loader of b
+        fHost->Post(kMsgDisplayLastImage); // decodes c itself
+    });
+    fHost->PauseAfterQueued();
+    TMorvalenView* viewer = fHost->Viewer();
+    ASSERT_EQ(viewer->CountLoadThreads(), 1) << "the decoding of b had already ended";
+    thread_info info = {};
+    ASSERT_EQ(get_thread_info(viewer->LoadThreadID(0), &info), B_OK);
+    EXPECT_EQ(info.priority, kSuspendedLoaderPriority);
+    EXPECT_EQ(Leaf(viewer->CurrentImage()), "c.png");
+    fHost->Resume();
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    EXPECT_EQ(Look().current, "c.png") << "b, arriving late, does not become current";
+}
+
 TEST_F(LoadingTest, WithPreloadOffNothingIsLoadedAhead)
 {
     fHost->Locked([] { gPrefs.fEnablePreload = false; });
