@@ -127,7 +127,7 @@ TEST(IAPStoreTest, DamagedOrForeignFilesGiveTheDefaults)
                                                             "a) "));
     const Case cases[] = {
         {"empty files", "", ""},
-        {"random bytes", std::string("\x13\x37garbage\xff\xfe", 13), "not a message"},
+        {"random bytes", std::string("\x13\x37garbage\xff\xfe", 11), "not a message"},
         {"cut short", valid.substr(0, valid.size() / 2), valid.substr(0, 7)},
         {"fields of another type", flattened(wrongTypes), flattened(wrongTypes)},
         {"foreign files", flattened(foreign), flattened(foreign)},

@@ -1,0 +1,86 @@
+#!/bin/sh
+# The real executable on a private X server, started with a folder as a file
+# manager starts it: the first image and its title, stepping with Space,
+# Backspace, Home and End, File > Open with a typed path, and the exit states
+# written at quit and used by the next start. Run by xvfb-run.sh.
+#
+#   check-viewer.sh MORVALEN
+set -eu
+. "$E2E_LIB"
+
+program=$1
+work=$E2E_WORK
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+pictures="$work/pictures"
+mkdir -p "$pictures" "$work/elsewhere"
+convert -size 120x80 xc:'#ff0000' "$pictures/a.png"
+convert -size 120x80 xc:'#00ff00' "$pictures/b.png"
+printf 'not an image\n' >"$pictures/b2.txt"
+convert -size 120x80 xc:'#0000ff' "$pictures/c.png"
+convert -size 90x60 xc:'#ffff00' "$work/elsewhere/chosen.png"
+
+fail=0
+trap 'e2e_stop' EXIT
+step() { # KEY TITLE
+    e2e_key "$w" "$1"
+    e2e_wait_title "$w" "$2" || { echo "after $1" >&2; fail=1; }
+}
+
+e2e_launch "$program" "$pictures"
+w=$(e2e_wait_window " - Morvalen$")
+e2e_wait_title "$w" "a.png - Morvalen" || fail=1
+sleep 0.3
+shot="$work/first.png"
+e2e_screenshot "$shot"
+geometry=$(xdotool getwindowgeometry --shell "$w")
+eval "$geometry" # X, Y, WIDTH, HEIGHT
+# The middle of the viewer shows the red image (the status bar lies below).
+colour=$(e2e_pixel "$shot" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))
+[ "$colour" = "255,0,0" ] || { echo "middle of the window: $colour, not red" >&2; fail=1; }
+
+step space "b.png - Morvalen"
+step space "c.png - Morvalen"
+step BackSpace "b.png - Morvalen"
+step End "c.png - Morvalen"
+step Home "a.png - Morvalen"
+step BackSpace "a.png - Morvalen"
+
+# File > Open: Ctrl+O shows the panel, a typed path chooses the file.
+e2e_key "$w" ctrl+o
+panel=$(e2e_wait_window "^Morvalen: Open$") || fail=1
+if [ -n "${panel:-}" ]; then
+    sleep 0.3
+    xdotool windowactivate --sync "$panel" 2>/dev/null || xdotool windowfocus --sync "$panel"
+    xdotool type --window "$panel" --delay 5 "$work/elsewhere/chosen.png"
+    xdotool key --window "$panel" Return
+    e2e_wait_title "$w" "chosen.png - Morvalen" || { echo "the chosen file is not shown" >&2; fail=1; }
+fi
+
+# Moved, then ended the way a session ends it: the exit states keep the frame.
+xdotool windowmove --sync "$w" 150 120 2>/dev/null || xdotool windowmove "$w" 150 120
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$w")"
+moved_x=$X
+moved_y=$Y
+kill -TERM "$E2E_PID"
+wait "$E2E_PID" || { echo "the program did not end cleanly" >&2; fail=1; }
+E2E_PID=
+states="$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc"
+[ -s "$states" ] || { echo "no exit states written" >&2; fail=1; }
+
+e2e_launch "$program" "$pictures"
+w=$(e2e_wait_window " - Morvalen$")
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$w")"
+if [ "$X" != "$moved_x" ] || [ "$Y" != "$moved_y" ]; then
+    echo "the next start is at $X,$Y, not at $moved_x,$moved_y" >&2
+    fail=1
+fi
+e2e_stop
+
+[ "$fail" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+echo "ok"
