@@ -91,6 +91,7 @@ void BDirectory::Unset()
     if (fDir != nullptr)
         closedir(fDir);
     fDir = nullptr;
+    fHaveStat = false;
     BNode::Unset();
 }
 
@@ -162,11 +163,15 @@ status_t BDirectory::GetNextRef(entry_ref* ref)
     const char* name = NextName(&status);
     if (name == nullptr)
         return status;
-    struct stat st;
-    if (GetStat(&st) != B_OK)
-        return InitCheck();
-    std::string folder = PathName();
-    *ref = entry_ref(st.st_dev, st.st_ino, folder, name);
+    if (!fHaveStat) {
+        struct stat st;
+        if (GetStat(&st) != B_OK)
+            return InitCheck();
+        fDevice = st.st_dev;
+        fInode = st.st_ino;
+        fHaveStat = true;
+    }
+    *ref = entry_ref(fDevice, fInode, PathName(), name);
     return B_OK;
 }
 

@@ -47,4 +47,8 @@ private:
     const char* NextName(status_t* status);
 
     DIR* fDir = nullptr;
+    // The folder's own device and inode for GetNextRef, read once per SetTo.
+    bool fHaveStat = false;
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
 };
