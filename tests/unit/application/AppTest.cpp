@@ -154,10 +154,11 @@ TEST(StartupTest, DamagedSettingsFilesOfEveryKindGiveTheDefaults)
         host.Start({picture});
         ASSERT_TRUE(host.WaitFor(
             [&] { return std::string(host.Main()->Title()) == "shown.png - Morvalen"; }));
+        EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }))
+            << "only the file just opened";
         host.Locked([&] {
             EXPECT_EQ(host.Main()->Frame().LeftTop(), TExitStates().fWindowFrame.LeftTop());
             EXPECT_STREQ(host.Main()->MenuBar()->ItemAt(0)->Label(), "File(F)");
-            EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1) << "only the file just opened";
             EXPECT_EQ(gPrefs.fDisplayOption, TPrefs().fDisplayOption);
         });
         bool flat = false;
