@@ -977,8 +977,15 @@ bool BMenu::OpenAsRoot(BPoint screenWhere)
 
 void BMenu::Choose(BMenuItem* item)
 {
-    if (item->Menu() != nullptr && item->Menu()->IsRadioMode())
+    if (item->Menu() != nullptr && item->Menu()->IsRadioMode()) {
+        // The item's menu may be drawn by a menu window of its own at this
+        // moment: mark it under that window's lock (menus lock downwards).
+        BWindow* window = item->Menu()->Window();
+        const bool locked = window != nullptr && window->Lock();
         item->SetMarked(true);
+        if (locked)
+            window->Unlock();
+    }
     if (fTracking != nullptr)
         fTracking->chosen = item;
     if (InvokesChosenItem())
