@@ -56,6 +56,9 @@ public:
     //
     // Builds a new view that edits the item (the caller owns it); useDefault
     // asks for the default value instead of the current one.
+    // FIXME: the two items do not build theirs yet: the pop-up menu field
+    // and the check box they need come with the common-preferences window,
+    // the only place that shows them.
     virtual status_t MakeConfigurationView(BView** view, bool useDefault);
     // Makes message a change notice carrying the current (or default) value.
     virtual status_t GetValue(BMessage* message, bool useDefault) const;
