@@ -13,7 +13,7 @@ enum : uint32 {
     B_READY_TO_RUN = '_RTR',
     B_ABOUT_REQUESTED = '_ABR',
     B_ARGV_RECEIVED = '_ARG',
-    B_REFS_RECEIVED = 'RREF',
+    B_REFS_RECEIVED = '_RRC',
     B_APP_ACTIVATED = '_ACT', // same code as B_WINDOW_ACTIVATED
     B_PULSE = '_PUL',
     B_CANCEL = '_CNC',
@@ -25,7 +25,7 @@ enum : uint32 {
 
     // Input and window events.
     B_KEY_DOWN = '_KYD',
-    B_KEY_UP = '_KYU',
+    B_KEY_UP = '_KUP',
     B_UNMAPPED_KEY_DOWN = '_UKD',
     B_UNMAPPED_KEY_UP = '_UKU',
     B_MODIFIERS_CHANGED = '_MCH',
