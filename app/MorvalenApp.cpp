@@ -30,9 +30,7 @@ std::string product_text(const char* key)
 // A one-button warning about something the user must know of.
 void show_warning(const char* key)
 {
-    std::string format;
-    if (gIAPs.GetString(kIAPAccKeyFormat, &format) != B_OK)
-        format = kDefaultAccKeyFormat;
+    const std::string format = acc_key_format();
     const std::string title = product_text("* %AppName% *");
     const std::string button =
         merge_accelerator_key(format, "U", be_locale->GetString("Understand"));

@@ -23,17 +23,10 @@
 #include "app/Image.h"
 #include "toolkit/MiscUtils.h"
 #include "toolkit/StringUtils.h"
+#include "toolkit/VELTRAIAPs.h"
 
 namespace
 {
-
-// The accelerator format of the alert's buttons.
-// FIXME: the maker's shared accelerator format ("AccKeyFormat2") has no store
-// in the program yet; until it has, the buttons carry their plain labels.
-std::string accelerator_format()
-{
-    return std::string();
-}
 
 std::string replace_all(std::string text, const std::string& pattern,
                         const std::string& replacement)
@@ -52,7 +45,7 @@ void TMorvalenView::RefsReceived(BMessage* message)
     if (message->FindRef("refs", &ref) != B_OK)
         return;
     if (!message->IsSourceRemote() && (modifiers() & B_CONTROL_KEY) != 0) {
-        const std::string format = accelerator_format();
+        const std::string format = acc_key_format();
         std::string title = replace_all(be_locale->GetString("* %AppName% *"), "%AppName%",
                                         be_locale->GetString(gAppNameE));
         std::string text = replace_all(be_locale->GetString("@Ask_Del_One_MRUF %FileName%@"),

@@ -114,10 +114,7 @@ TMorvalenWindow::~TMorvalenWindow() = default;
 
 std::string TMorvalenWindow::AccFormat()
 {
-    std::string format;
-    if (gIAPs.GetString(kIAPAccKeyFormat, &format) != B_OK)
-        format = kDefaultAccKeyFormat;
-    return format;
+    return acc_key_format();
 }
 
 // #pragma mark - menus

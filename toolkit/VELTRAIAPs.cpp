@@ -323,3 +323,11 @@ status_t TInterAppPrefs::NotifyToObservers(BMessage notice)
     }
     return B_OK;
 }
+
+std::string acc_key_format()
+{
+    std::string format;
+    if (gIAPs.GetString(kIAPAccKeyFormat, &format) != B_OK)
+        format = kDefaultAccKeyFormat;
+    return format;
+}

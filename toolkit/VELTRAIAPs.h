@@ -183,3 +183,7 @@ private:
 };
 
 extern TInterAppPrefs gIAPs;
+
+// The accelerator format the user chose for every application of the maker
+// (gIAPs' "AccKeyFormat2"), or the default when the store has none.
+std::string acc_key_format();

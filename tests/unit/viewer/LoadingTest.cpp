@@ -423,7 +423,19 @@ TEST_F(LoadingTest, SlotTakenAfterTheFolderChangedShowsItsOwnPosition)
     EXPECT_EQ(fHost->StatusTexts()[0], "3/4");
 }
 
-TEST_F(LoadingTest, ControlHeldOnARecentFileAsksToForgetItInstead)
+// The question's answers: Enter presses the last button ("Yes"); the
+// buttons also answer to their accelerator letters N and Y.
+struct ForgetAnswer {
+    const char* name;
+    uint8 key;
+    bool forgets;
+};
+
+class ForgetQuestionTest : public LoadingTest, public ::testing::WithParamInterface<ForgetAnswer>
+{
+};
+
+TEST_P(ForgetQuestionTest, ControlHeldOnARecentFileAsksToForgetItInstead)
 {
     Images({"a.png"});
     entry_ref ref;
@@ -442,11 +454,12 @@ TEST_F(LoadingTest, ControlHeldOnARecentFileAsksToForgetItInstead)
     }
     ASSERT_NE(alert, display::kNoWindow) << "no question was asked";
     fHost->Screen().ReleaseModifiers(B_CONTROL_KEY);
-    // Enter presses the last button, "Yes". An alert that has only just
-    // appeared may not take keys yet: pressed again until it goes.
+    // An alert that has only just appeared may not take keys yet: the key is
+    // pressed again until it goes.
+    const uint8 key = GetParam().key;
     for (int i = 0; i < 100 && fHost->Screen().State(alert).shown; i++) {
-        fHost->Screen().KeyDown(alert, kKeyEnter, system_time(), 0, 0);
-        fHost->Screen().KeyUp(alert, kKeyEnter, system_time(), 0);
+        fHost->Screen().KeyDown(alert, key, system_time(), 0, 0);
+        fHost->Screen().KeyUp(alert, key, system_time(), 0);
         for (int j = 0; j < 100 && fHost->Screen().State(alert).shown; j++)
             snooze(1000);
     }
@@ -454,7 +467,17 @@ TEST_F(LoadingTest, ControlHeldOnARecentFileAsksToForgetItInstead)
     fHost->Sync();
     EXPECT_EQ(Look().current, "") << "nothing is opened";
     fHost->Locked([&] {
-        ASSERT_EQ(fHost->Window()->fHistory.size(), 1u);
-        EXPECT_EQ(fHost->Window()->fHistory[0].what, kMsgRemoveHistory);
+        if (GetParam().forgets) {
+            ASSERT_EQ(fHost->Window()->fHistory.size(), 1u);
+            EXPECT_EQ(fHost->Window()->fHistory[0].what, kMsgRemoveHistory);
+        } else {
+            EXPECT_TRUE(fHost->Window()->fHistory.empty());
+        }
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, ForgetQuestionTest,
+                         ::testing::Values(ForgetAnswer{"Enter", kKeyEnter, true},
+                                           ForgetAnswer{"LetterY", kKeyY, true},
+                                           ForgetAnswer{"LetterN", kKeyN, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
