@@ -167,6 +167,9 @@ constexpr StatusField kStatusFields[] = {
 
 } // namespace
 
+// The size of the status texts, in pixels.
+constexpr float kStatusFontSize = 10;
+
 TStatusView::TStatusView(BRect frame)
     : TBasicView(frame, "StatusView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)
 {
@@ -177,6 +180,9 @@ TStatusView::TStatusView(BRect frame)
         BRect textFrame(left, 0, left + kStatusFields[i].width, 14);
         views[i] = new BStringView(textFrame, kStatusFields[i].name, "",
                                    B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+        // The fields are narrow: the plain font a little smaller keeps a
+        // scale such as "100% x 100%" whole.
+        views[i]->SetFontSize(kStatusFontSize);
         AddChild(views[i]);
         BRect boxFrame(0, 0, 1, 18);
         boxFrame.OffsetTo(textFrame.right + 3, -2);
