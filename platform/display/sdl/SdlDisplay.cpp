@@ -316,6 +316,11 @@ void SdlBackend::Loop(std::promise<bool>* started)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Windows show a software framebuffer: the window system's own surface
+    // (shared memory on X11) takes it as it is. A GPU renderer behind the
+    // surface only adds a texture upload, and loading the GL driver
+    // (a software rasteriser where there is no GPU) delays the first frame.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(false);
         return;
