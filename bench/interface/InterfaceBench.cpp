@@ -2,6 +2,9 @@
 // same run:
 //   - DrawBitmap scaling a 6000 x 4000 B_RGBA32 bitmap into 1620 x 1080,
 //     on one thread and on all (budget: 4 x memcpy of the source);
+//   - DrawBitmap copying a 1920 x 1080 part of a 4000 x 3000 B_RGB32
+//     bitmap unscaled with B_OP_COPY, as the viewer shows an image at 100%
+//     (budget: 2 x memcpy of the copied bytes);
 //   - presenting a full 1920 x 1080 window (budget: 3 x memcpy of its
 //     framebuffer), on the headless display and, when a screen is
 //     available, on SDL2: what the window's thread spends; the SDL2 display
@@ -74,6 +77,26 @@ bool BenchScaling()
     return ok;
 }
 
+bool BenchCopy()
+{
+    BBitmap source(BRect(0, 0, 3999, 2999), B_RGB32);
+    uint8* bits = static_cast<uint8*>(source.Bits());
+    for (size_t i = 0; i < source.BitsLength64(); i++)
+        bits[i] = static_cast<uint8>(i * 7 + (i >> 12));
+    BBitmap target(BRect(0, 0, 1919, 1079), B_RGB32, true);
+    std::vector<uint8> from(target.BitsLength64(), 1), to(target.BitsLength64());
+    double copyMs = BestMs(10, [&] { memcpy(to.data(), from.data(), to.size()); });
+
+    BView* view = new BView(target.Bounds(), "target", B_FOLLOW_NONE, 0);
+    target.AddChild(view);
+    target.Lock();
+    view->SetDrawingMode(B_OP_COPY);
+    BRect part(1000, 1000, 2919, 2079);
+    double ms = BestMs(10, [&] { view->DrawBitmap(&source, part, target.Bounds()); });
+    target.Unlock();
+    return Report("DrawBitmap 1920x1080 of 4000x3000 unscaled, copy", ms, copyMs, 2);
+}
+
 bool BenchPresent(display::Backend& backend)
 {
     const int32 w = 1920, h = 1080;
@@ -102,6 +125,7 @@ bool BenchPresent(display::Backend& backend)
 int main()
 {
     bool ok = BenchScaling();
+    ok &= BenchCopy();
     display::headless::HeadlessBackend headless;
     ok &= BenchPresent(headless);
     if (auto sdl = display::sdl::TryCreate())

@@ -1,9 +1,14 @@
 #include "Painter.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -35,6 +40,10 @@ int32 RoundCoord(double v)
         return 100000000;
     return static_cast<int32>(std::floor(v + 0.5));
 }
+
+// The alpha byte (the fourth in memory) of a 32-bit pixel read as a native
+// word.
+constexpr uint32 kOpaqueAlpha = std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
 
 inline uint8 Mix(uint32 src, uint32 dst, uint32 a)
 {
@@ -648,10 +657,24 @@ void Painter::BlendBitmapRow(uint8* dst, const uint8* src, int32 count, bool src
 {
     switch (fState.mode) {
     case B_OP_COPY:
-        memcpy(dst, src, static_cast<size_t>(count) * 4);
-        if (!srcHasAlpha || !fCanvas.keepsAlpha) {
-            for (int32 i = 0; i < count; i++)
-                dst[i * 4 + 3] = 255;
+        if (srcHasAlpha && fCanvas.keepsAlpha) {
+            memcpy(dst, src, static_cast<size_t>(count) * 4);
+        } else {
+            // Copied with the alpha byte set, in one pass over the row.
+            int32 i = 0;
+#if defined(__SSE2__)
+            const __m128i opaque = _mm_set1_epi32(static_cast<int32>(kOpaqueAlpha));
+            for (; i + 4 <= count; i += 4) {
+                __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(v, opaque));
+            }
+#endif
+            for (; i < count; i++) {
+                uint32 pixel;
+                memcpy(&pixel, src + i * 4, 4);
+                pixel |= kOpaqueAlpha;
+                memcpy(dst + i * 4, &pixel, 4);
+            }
         }
         return;
     case B_OP_OVER:
