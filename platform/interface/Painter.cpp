@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -44,6 +45,11 @@ int32 RoundCoord(double v)
 // The alpha byte (the fourth in memory) of a 32-bit pixel read as a native
 // word.
 constexpr uint32 kOpaqueAlpha = std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
+
+// Unscaled bitmap copies of at least this many pixels are split over up to
+// kCopyThreads threads.
+constexpr int64 kParallelCopyPixels = 1 << 20;
+constexpr int32 kCopyThreads = 4;
 
 inline uint8 Mix(uint32 src, uint32 dst, uint32 a)
 {
@@ -775,12 +781,36 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     if (unscaled) {
         int32 ox = RoundCoord(sl) + (out.x0 - dst.x0);
         int32 oy = RoundCoord(st) + (out.y0 - dst.y0);
-        for (int32 y = out.y0; y < out.y1; y++) {
-            const uint8* s =
-                block.bits + static_cast<size_t>(oy + y - out.y0) * block.bytesPerRow + ox * 4;
-            uint8* d = fCanvas.bits + static_cast<size_t>(y) * fCanvas.bytesPerRow + out.x0 * 4;
-            BlendBitmapRow(d, s, outW, srcHasAlpha);
+        auto rows = [&](int32 from, int32 to) {
+            for (int32 y = from; y < to; y++) {
+                const uint8* s =
+                    block.bits + static_cast<size_t>(oy + y - out.y0) * block.bytesPerRow + ox * 4;
+                uint8* d = fCanvas.bits + static_cast<size_t>(y) * fCanvas.bytesPerRow + out.x0 * 4;
+                BlendBitmapRow(d, s, outW, srcHasAlpha);
+            }
+        };
+        // A large copy (an image shown at full size) is bound by reading
+        // memory, which one processor cannot do at the machine's speed:
+        // its rows are split over a few threads.
+        int32 height = out.y1 - out.y0;
+        int32 threads = std::min<int32>(ScaleThreads(), kCopyThreads);
+        if (static_cast<int64>(outW) * height < kParallelCopyPixels || height < 2 * threads)
+            threads = 1;
+        if (threads <= 1) {
+            rows(out.y0, out.y1);
+            return;
         }
+        int32 per = (height + threads - 1) / threads;
+        std::vector<std::thread> pool;
+        for (int32 t = 1; t < threads; t++) {
+            int32 a = out.y0 + t * per;
+            int32 b = std::min(out.y1, a + per);
+            if (a < b)
+                pool.emplace_back(rows, a, b);
+        }
+        rows(out.y0, std::min(out.y1, out.y0 + per));
+        for (std::thread& t : pool)
+            t.join();
         return;
     }
 

@@ -182,31 +182,38 @@ TEST(DrawingTest, DrawBitmapPlacesTheSourceRectangleExactly)
 }
 
 // An unscaled copy keeps the colours of every pixel of a row (rows of any
-// width, from any column) and the alpha only where both the source has
-// alpha and the target keeps it.
+// width, from any column; a copy the size of a screen, which is split over
+// threads, too) and the alpha only where both the source has alpha and the
+// target keeps it.
 TEST(DrawingTest, UnscaledCopyKeepsColoursAndSetsAlphaByColourSpace)
 {
     struct Case {
         color_space source;
         color_space target;
         bool alphaKept;
+        int32 width, height;
     };
     const Case cases[] = {
-        {B_RGBA32, B_RGBA32, true},
-        {B_RGB32, B_RGBA32, false},
-        {B_RGBA32, B_RGB32, false},
-        {B_RGB32, B_RGB32, false},
+        {B_RGBA32, B_RGBA32, true, 11, 3},     {B_RGB32, B_RGBA32, false, 11, 3},
+        {B_RGBA32, B_RGB32, false, 11, 3},     {B_RGB32, B_RGB32, false, 11, 3},
+        {B_RGB32, B_RGB32, false, 1031, 1030}, {B_RGBA32, B_RGBA32, true, 1031, 1030},
     };
-    const int32 w = 11, h = 3;
+    // Distinct for every pixel of a row and every row below 2048.
+    auto colour = [](int32 x, int32 y) {
+        return rgb_color{uint8(250 - x * 9 - y * 3), uint8(x * 7 + 100 + (y >> 3)),
+                         uint8(x * 20 + y), uint8(x * 23)};
+    };
     for (const Case& k : cases) {
+        const int32 w = k.width, h = k.height;
         BBitmap src(BRect(0, 0, w - 1, h - 1), k.source);
         for (int32 y = 0; y < h; y++) {
             uint8* row = static_cast<uint8*>(src.Bits()) + y * src.BytesPerRow();
             for (int32 x = 0; x < w; x++) {
-                row[x * 4 + 0] = uint8(x * 20 + y);
-                row[x * 4 + 1] = uint8(x * 7 + 100);
-                row[x * 4 + 2] = uint8(250 - x * 9 - y);
-                row[x * 4 + 3] = uint8(x * 23); // garbage in B_RGB32
+                rgb_color c = colour(x, y);
+                row[x * 4 + 0] = c.blue;
+                row[x * 4 + 1] = c.green;
+                row[x * 4 + 2] = c.red;
+                row[x * 4 + 3] = c.alpha; // garbage in B_RGB32
             }
         }
         Canvas c(w + 2, h, k.target);
@@ -214,16 +221,22 @@ TEST(DrawingTest, UnscaledCopyKeepsColoursAndSetsAlphaByColourSpace)
         c.view->SetDrawingMode(B_OP_COPY);
         // Columns 1 .. w - 1 of the source land at 2 .. w.
         c.view->DrawBitmap(&src, BRect(1, 0, w - 1, h - 1), BRect(2, 0, w, h - 1));
+        int32 wrong = 0;
         for (int32 y = 0; y < h; y++) {
-            EXPECT_EQ(c.At(0, y), kWhite);
-            EXPECT_EQ(c.At(1, y), kWhite);
-            for (int32 x = 1; x < w; x++) {
-                rgb_color expected{uint8(250 - x * 9 - y), uint8(x * 7 + 100), uint8(x * 20 + y),
-                                   k.alphaKept ? uint8(x * 23) : uint8(255)};
-                EXPECT_EQ(c.At(x + 1, y), expected)
-                    << "source " << k.source << " target " << k.target << " at " << x << "," << y;
+            for (int32 x = -1; x < w + 1; x++) {
+                rgb_color expected = kWhite;
+                if (x >= 1 && x < w) {
+                    expected = colour(x, y);
+                    if (!k.alphaKept)
+                        expected.alpha = 255;
+                }
+                if (c.At(x + 1, y) != expected && wrong++ < 5)
+                    ADD_FAILURE() << "source " << k.source << " target " << k.target << " " << w
+                                  << " x " << h << ": pixel " << x + 1 << "," << y;
             }
         }
+        EXPECT_EQ(wrong, 0) << "source " << k.source << " target " << k.target << " " << w << " x "
+                            << h;
     }
 }
 
