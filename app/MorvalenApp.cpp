@@ -1,6 +1,7 @@
 #include "app/MorvalenApp.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include <AppDefs.h>
 #include <FilePanel.h>
@@ -196,6 +197,12 @@ int morvalen_main(int argc, char** argv)
     gIAPs.SetAppSignatureRef(gAppSignature);
     gIAPs.AddItem(new TIAPItemAccKeyFormat);
     gIAPs.AddItem(new TIAPItemFlatToolBar);
+
+    // Without a screen the viewer would run where nobody can see or quit it.
+    if (!BScreen().IsValid()) {
+        fprintf(stderr, "morvalen: no display to show windows on (is DISPLAY set?)\n");
+        return 1;
+    }
 
     BApplication::SetArguments(argc, argv);
     TMorvalenApp* app = new TMorvalenApp;

@@ -19,6 +19,7 @@ namespace
 
 std::mutex gBackendLock;
 std::unique_ptr<Backend> gBackend;
+bool gNoVideoDevice = false;
 
 } // namespace
 
@@ -30,6 +31,7 @@ Backend& Get()
         if (!gBackend) {
             fprintf(stderr, "No video device could be opened; windows are not shown.\n");
             gBackend = std::make_unique<headless::HeadlessBackend>();
+            gNoVideoDevice = true;
         }
     }
     return *gBackend;
@@ -39,6 +41,14 @@ void Install(std::unique_ptr<Backend> backend)
 {
     std::lock_guard lock(gBackendLock);
     gBackend = std::move(backend);
+    gNoVideoDevice = false;
+}
+
+bool NoVideoDevice()
+{
+    Get();
+    std::lock_guard lock(gBackendLock);
+    return gNoVideoDevice;
 }
 
 WindowId NewWindowId()

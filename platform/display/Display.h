@@ -156,6 +156,9 @@ WindowId NewWindowId();
 
 // The current backend (see above). Never null once returned.
 Backend& Get();
+// True when Get() found no video device and fell back to the in-memory
+// screen, so that nothing a program shows can be seen.
+bool NoVideoDevice();
 // Makes `backend` current. Windows of the previous backend must be gone.
 void Install(std::unique_ptr<Backend> backend);
 

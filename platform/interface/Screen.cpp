@@ -11,3 +11,8 @@ BRect BScreen::Frame() const
     display::Box box = display::Get().ScreenFrame();
     return BRect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
 }
+
+bool BScreen::IsValid() const
+{
+    return !display::NoVideoDevice();
+}

@@ -18,7 +18,8 @@ public:
     explicit BScreen(screen_id id = B_MAIN_SCREEN_ID);
     explicit BScreen(BWindow* window);
 
-    bool IsValid() const { return true; }
+    // False when there is no screen to show windows on (no video device).
+    bool IsValid() const;
     status_t SetToNext() { return B_ERROR; }
     // The screen in screen coordinates: (0, 0, width - 1, height - 1).
     BRect Frame() const;
