@@ -106,10 +106,10 @@ bool BenchPresent(display::Backend& backend)
     std::vector<uint8> copy(framebuffer.size());
     double copyMs = BestMs(10, [&] { memcpy(copy.data(), framebuffer.data(), copy.size()); });
 
-    display::WindowSpec spec;
-    spec.frame = display::Box{0, 0, w, h};
-    spec.title = "bench";
-    display::WindowId id = backend.CreateWindow(spec);
+    display::WindowSpec request;
+    request.frame = display::Box{0, 0, w, h};
+    request.title = "bench";
+    display::WindowId id = backend.CreateWindow(request);
     backend.Show(id);
     display::Surface surface{framebuffer.data(), w * 4, w, h};
     backend.Present(id, surface, display::Box{0, 0, w, h}); // first use sets up

@@ -126,7 +126,7 @@ public:
     virtual const char* Name() const = 0;
 
     // Windows are made hidden.
-    virtual WindowId CreateWindow(const WindowSpec& spec) = 0;
+    virtual WindowId CreateWindow(const WindowSpec& request) = 0;
     // After this returns the sink is never called again for the window.
     virtual void DestroyWindow(WindowId id) = 0;
 

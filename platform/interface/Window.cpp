@@ -219,12 +219,12 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     fTop->SetNextHandler(this);
     ResizeFramebuffer(static_cast<int32>(fFrame.Width()) + 1,
                       static_cast<int32>(fFrame.Height()) + 1);
-    display::WindowSpec spec;
-    spec.frame = BoxOf(fFrame);
-    spec.title = fTitle;
-    spec.flags = DisplayFlags();
-    spec.sink = fSink;
-    fDisplayId = display::Get().CreateWindow(spec);
+    display::WindowSpec request;
+    request.frame = BoxOf(fFrame);
+    request.title = fTitle;
+    request.flags = DisplayFlags();
+    request.sink = fSink;
+    fDisplayId = display::Get().CreateWindow(request);
     InvalidateWindow(Bounds());
     BApplication::RegisterWindow(this, this);
     // The looper was made locked by this thread; a window is not, so that

@@ -16,15 +16,15 @@ HeadlessBackend::Window* HeadlessBackend::Find(WindowId id)
     return it == fWindows.end() ? nullptr : &it->second;
 }
 
-WindowId HeadlessBackend::CreateWindow(const WindowSpec& spec)
+WindowId HeadlessBackend::CreateWindow(const WindowSpec& request)
 {
     std::lock_guard lock(fLock);
     WindowId id = NewWindowId();
     Window& w = fWindows[id];
-    w.state.title = spec.title;
-    w.state.frame = spec.frame;
-    w.state.flags = spec.flags;
-    w.sink = spec.sink;
+    w.state.title = request.title;
+    w.state.frame = request.frame;
+    w.state.flags = request.flags;
+    w.sink = request.sink;
     return id;
 }
 

@@ -48,7 +48,7 @@ public:
     HeadlessBackend();
 
     const char* Name() const override { return "headless"; }
-    WindowId CreateWindow(const WindowSpec& spec) override;
+    WindowId CreateWindow(const WindowSpec& request) override;
     void DestroyWindow(WindowId id) override;
     void Show(WindowId id) override;
     void Hide(WindowId id) override;

@@ -196,7 +196,7 @@ public:
     bool Start();
 
     const char* Name() const override { return "sdl"; }
-    WindowId CreateWindow(const WindowSpec& spec) override;
+    WindowId CreateWindow(const WindowSpec& request) override;
     void DestroyWindow(WindowId id) override;
     void Show(WindowId id) override;
     void Hide(WindowId id) override;
@@ -659,27 +659,27 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     }
 }
 
-WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
+WindowId SdlBackend::CreateWindow(const WindowSpec& request)
 {
     WindowId result = kNoWindow;
     Call([&] {
         Uint32 flags = SDL_WINDOW_HIDDEN;
-        if (spec.flags & kWindowResizable)
+        if (request.flags & kWindowResizable)
             flags |= SDL_WINDOW_RESIZABLE;
-        if (spec.flags & kWindowBorderless)
+        if (request.flags & kWindowBorderless)
             flags |= SDL_WINDOW_BORDERLESS;
-        if (spec.flags & kWindowFloating)
+        if (request.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         // A full-screen window is made where it will be shown: a position
         // set on a window before it is first mapped may not hold.
-        Box place = spec.frame;
-        if (CoversScreen(spec.frame)) {
+        Box place = request.frame;
+        if (CoversScreen(request.frame)) {
             place = fScreen;
             flags |= SDL_WINDOW_BORDERLESS;
             flags &= ~static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
         }
         SDL_Window* window =
-            SDL_CreateWindow(spec.title.c_str(), place.x, place.y, std::max(place.width, 1),
+            SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
                              std::max(place.height, 1), flags);
         if (window == nullptr)
             return;
@@ -690,9 +690,9 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& spec)
         }
         Window& w = fWindows[result];
         w.window = window;
-        w.sink = spec.sink;
-        w.frame = spec.frame;
-        w.flags = spec.flags;
+        w.sink = request.sink;
+        w.frame = request.frame;
+        w.flags = request.flags;
         ApplyFrame(&w);
     });
     return result;
