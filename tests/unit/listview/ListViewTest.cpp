@@ -15,7 +15,7 @@
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
-#include "WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 
 using namespace window_test;
 

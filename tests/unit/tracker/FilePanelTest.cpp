@@ -24,7 +24,7 @@
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
-#include "../listview/WindowTestSupport.h"
+#include "tests/support/WindowTestSupport.h"
 #include <PanelEntries.h>
 #include <PathField.h>
 

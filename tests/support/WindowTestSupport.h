@@ -1,13 +1,15 @@
 // Helpers for tests that drive views in a headless window: waiting until a
-// window has handled what was posted to it, a looper that records what it
-// receives, and window coordinates of a view's points. Every wait has a
-// watchdog, so a stuck loop fails the test instead of hanging it.
+// looper has handled everything posted to it so far, a looper that records
+// what it receives, window coordinates of a view's points and the parts of a
+// screen pixel. Every wait has a watchdog, so a stuck loop fails the test
+// instead of hanging it.
 #pragma once
 
 #include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <Looper.h>
@@ -22,14 +24,18 @@ namespace window_test
 
 inline constexpr auto kWatchdog = std::chrono::seconds(5);
 inline constexpr bigtime_t kWatchdogMicros = 5000000;
-inline constexpr uint32 kMsgBarrier = 'wbar';
+inline constexpr uint32 kMsgBarrier = 'tbar';
 
+// How many barriers a looper has let through. Shared between the filter (which
+// dies with its looper) and the test, which may still be waiting.
 struct BarrierState {
     std::mutex lock;
     std::condition_variable passed;
     int32 count = 0;
 };
 
+// Counts the kMsgBarrier messages meant for it and drops them; a looper may
+// have several.
 class BarrierFilter : public BMessageFilter
 {
 public:
@@ -38,8 +44,11 @@ public:
     {
     }
 
-    filter_result Filter(BMessage*, BHandler**) override
+    filter_result Filter(BMessage* message, BHandler**) override
     {
+        void* state = nullptr;
+        if (message->FindPointer("state", &state) != B_OK || state != fState.get())
+            return B_DISPATCH_MESSAGE;
         std::lock_guard<std::mutex> lock(fState->lock);
         fState->count++;
         fState->passed.notify_all();
@@ -50,11 +59,13 @@ private:
     std::shared_ptr<BarrierState> fState;
 };
 
-// Waits until a looper has handled everything posted to it before, and
-// what it does after each message (a window redraws then).
+// Waits until a looper has handled everything posted to it before.
 class Barrier
 {
 public:
+    Barrier() = default;
+
+    // Adds the filter to the looper (which owns it).
     static Barrier On(BLooper* looper)
     {
         Barrier barrier;
@@ -66,6 +77,10 @@ public:
         return barrier;
     }
 
+    // Posts a barrier and waits until the looper has handled it and what it
+    // does after each message (a window redraws then): the filter runs first,
+    // so the looper's lock is taken once to wait for the rest. A looper that
+    // is gone afterwards has finished too.
     bool Through()
     {
         if (fState == nullptr)
@@ -76,14 +91,22 @@ public:
             before = fState->count;
         }
         BMessage barrier(kMsgBarrier);
-        if (fTarget.SendMessage(&barrier, static_cast<BHandler*>(nullptr), kWatchdogMicros) != B_OK)
-            return false;
+        barrier.AddPointer("state", fState.get());
+        if (fTarget.SendMessage(&barrier, static_cast<BHandler*>(nullptr), kWatchdogMicros) !=
+            B_OK) {
+            return !fTarget.IsValid();
+        }
+        // A looper that quits meanwhile drops the barrier with its queue.
+        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
         std::unique_lock<std::mutex> lock(fState->lock);
-        if (!fState->passed.wait_for(lock, kWatchdog, [&] { return fState->count > before; }))
-            return false;
+        while (fState->count <= before) {
+            if (!fTarget.IsValid())
+                return true;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            fState->passed.wait_for(lock, std::chrono::milliseconds(10));
+        }
         lock.unlock();
-        // The filter runs before the message's handling ends; taking the
-        // looper's lock waits for the rest.
         if (fTarget.LockTargetWithTimeout(kWatchdogMicros) == B_OK) {
             BLooper* looper = nullptr;
             fTarget.Target(&looper);
@@ -111,17 +134,28 @@ public:
         fCondition.notify_all();
     }
 
-    // Waits until `count` messages of this code have come; false on the watchdog.
-    bool WaitFor(uint32 what, int32 count = 1)
+    // Waits for the count-th message (1-based) of this code; a copy of it.
+    bool WaitFor(uint32 what, BMessage* out = nullptr, int32 count = 1)
     {
         std::unique_lock<std::mutex> lock(fLock);
-        return fCondition.wait_for(lock, kWatchdog, [&] { return Count(what) >= count; });
+        bool ok = fCondition.wait_for(lock, kWatchdog, [&] { return Count(what) >= count; });
+        if (ok && out != nullptr) {
+            int32 seen = 0;
+            for (const BMessage& m : fMessages) {
+                if (m.what == what && ++seen == count)
+                    *out = m;
+            }
+        }
+        return ok;
     }
 
-    std::vector<BMessage> Messages()
+    // Waits until `count` messages of this code have come.
+    bool WaitFor(uint32 what, int32 count) { return WaitFor(what, nullptr, count); }
+
+    int32 CountOf(uint32 what)
     {
         std::lock_guard<std::mutex> lock(fLock);
-        return fMessages;
+        return Count(what);
     }
 
     std::vector<uint32> Codes()
@@ -131,6 +165,12 @@ public:
         for (const BMessage& m : fMessages)
             codes.push_back(m.what);
         return codes;
+    }
+
+    std::vector<BMessage> Messages()
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return fMessages;
     }
 
     void Clear()
@@ -159,6 +199,20 @@ inline BPoint InWindow(const BView* view, BPoint point)
     BPoint screen = view->ConvertToScreen(point);
     BRect frame = view->Window()->Frame();
     return BPoint(screen.x - frame.left, screen.y - frame.top);
+}
+
+// Red, green and blue of a 0xRRGGBB pixel.
+inline int32 Red(uint32 p)
+{
+    return (p >> 16) & 0xff;
+}
+inline int32 Green(uint32 p)
+{
+    return (p >> 8) & 0xff;
+}
+inline int32 Blue(uint32 p)
+{
+    return p & 0xff;
 }
 
 } // namespace window_test
