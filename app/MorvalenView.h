@@ -163,6 +163,11 @@ public:
     TStatusView* StatusView() const { return fStatusView; }
 
 private:
+    // Next and Previous (delta +1, -1), First and Last (+1 from the first
+    // entry, -1 from the last), each with its loader in the direction of
+    // travel.
+    void StepImage(int32 delta);
+    void JumpToEnd(int32 delta);
     // The slot rules: taking the image of a slot, and putting the image that
     // arrived for the user's wait into slot s.
     void TakeCacheSlot(int32 slot);

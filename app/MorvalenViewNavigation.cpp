@@ -28,6 +28,14 @@
 namespace
 {
 
+// The neighbour an image (or a loader's image) was loaded beside, seen from
+// a move in direction delta: a successor carries the image it follows as its
+// previous image file name, a predecessor the one it precedes as its next.
+template <typename Loaded> std::string loaded_beside(const Loaded& loaded, int32 delta)
+{
+    return delta > 0 ? loaded.PrevImageFileName() : loaded.NextImageFileName();
+}
+
 std::string replace_all(std::string text, const std::string& pattern,
                         const std::string& replacement)
 {
@@ -141,53 +149,34 @@ status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* inf
 
 void TMorvalenView::SetNextImage()
 {
-    if (ShouldSkip())
-        return;
-    const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
-    if (fCurrentImage != nullptr && !current.empty()) {
-        for (int32 slot = 0; slot < 2; slot++) {
-            if (fCache[slot] != nullptr && fCache[slot]->PrevImageFileName() == current) {
-                TakeCacheSlot(slot);
-                LaunchLoadThread(+1);
-                return;
-            }
-        }
-    }
-    if (fWaitingThread != 0)
-        return;
-    if (fCurrentImage != nullptr && !current.empty()) {
-        for (TLoadThread* loader : fLoadThreads) {
-            if (loader->PrevImageFileName() == current) {
-                fWaitingThread = loader->ThreadID();
-                loader->SetPriority(kAwaitedLoaderPriority);
-                DrawProgressString();
-                return;
-            }
-        }
-    }
-    SuspendLoadThreads();
-    uint32 found = 0;
-    translator_info info = {};
-    if (GetNextImageIndex(&found, fRoster, &info) != B_OK)
-        return;
-    int32 slot = 0;
-    if (IsCacheHit(found, &slot))
-        TakeCacheSlot(slot);
-    else
-        SetCurrentImage(found, &info);
-    LaunchLoadThread(+1);
+    StepImage(+1);
 }
 
 void TMorvalenView::SetPrevImage()
 {
+    StepImage(-1);
+}
+
+void TMorvalenView::SetFirstImage()
+{
+    JumpToEnd(+1);
+}
+
+void TMorvalenView::SetLastImage()
+{
+    JumpToEnd(-1);
+}
+
+void TMorvalenView::StepImage(int32 delta)
+{
     if (ShouldSkip())
         return;
     const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
     if (fCurrentImage != nullptr && !current.empty()) {
         for (int32 slot = 0; slot < 2; slot++) {
-            if (fCache[slot] != nullptr && fCache[slot]->NextImageFileName() == current) {
+            if (fCache[slot] != nullptr && loaded_beside(*fCache[slot], delta) == current) {
                 TakeCacheSlot(slot);
-                LaunchLoadThread(-1);
+                LaunchLoadThread(delta);
                 return;
             }
         }
@@ -196,7 +185,7 @@ void TMorvalenView::SetPrevImage()
         return;
     if (fCurrentImage != nullptr && !current.empty()) {
         for (TLoadThread* loader : fLoadThreads) {
-            if (loader->NextImageFileName() == current) {
+            if (loaded_beside(*loader, delta) == current) {
                 fWaitingThread = loader->ThreadID();
                 loader->SetPriority(kAwaitedLoaderPriority);
                 DrawProgressString();
@@ -207,60 +196,37 @@ void TMorvalenView::SetPrevImage()
     SuspendLoadThreads();
     uint32 found = 0;
     translator_info info = {};
-    if (GetPrevImageIndex(&found, fRoster, &info) != B_OK)
+    if (GetImageIndex(&found, fRoster, &info, delta) != B_OK)
         return;
     int32 slot = 0;
     if (IsCacheHit(found, &slot))
         TakeCacheSlot(slot);
     else
         SetCurrentImage(found, &info);
-    LaunchLoadThread(-1);
+    LaunchLoadThread(delta);
 }
 
-void TMorvalenView::SetFirstImage()
+void TMorvalenView::JumpToEnd(int32 delta)
 {
     if (ShouldSkip())
         return;
     if (fNames.empty())
         return;
+    const uint32 end = delta > 0 ? 0 : static_cast<uint32>(fNames.size() - 1);
     int32 slot = 0;
-    if (IsCacheHit(0, &slot)) {
+    if (IsCacheHit(end, &slot)) {
         TakeCacheSlot(slot);
-        LaunchLoadThread(+1);
+        LaunchLoadThread(delta);
         return;
     }
     SuspendLoadThreads();
-    if (SetCurrentImage(0, nullptr) == B_OK)
+    if (SetCurrentImage(end, nullptr) == B_OK)
         return;
     uint32 found = 0;
     translator_info info = {};
-    if (GetNextImageIndex(&found, fRoster, &info) == B_OK) {
+    if (GetImageIndex(&found, fRoster, &info, delta) == B_OK) {
         SetCurrentImage(found, &info);
-        LaunchLoadThread(+1);
-    }
-}
-
-void TMorvalenView::SetLastImage()
-{
-    if (ShouldSkip())
-        return;
-    if (fNames.empty())
-        return;
-    const uint32 last = static_cast<uint32>(fNames.size() - 1);
-    int32 slot = 0;
-    if (IsCacheHit(last, &slot)) {
-        TakeCacheSlot(slot);
-        LaunchLoadThread(-1);
-        return;
-    }
-    SuspendLoadThreads();
-    if (SetCurrentImage(last, nullptr) == B_OK)
-        return;
-    uint32 found = 0;
-    translator_info info = {};
-    if (GetPrevImageIndex(&found, fRoster, &info) == B_OK) {
-        SetCurrentImage(found, &info);
-        LaunchLoadThread(-1);
+        LaunchLoadThread(delta);
     }
 }
 
