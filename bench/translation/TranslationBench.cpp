@@ -25,6 +25,7 @@
 #include <jpeglib.h>
 #include <spng.h>
 #include <unistd.h>
+#include "tests/support/FixtureFiles.h"
 
 namespace
 {
@@ -86,26 +87,17 @@ std::vector<uint8> photo_rgb(uint32 w, uint32 h, int channels)
 void make_jpeg(const std::string& path, uint32 w, uint32 h)
 {
     std::vector<uint8> rgb = photo_rgb(w, h, 3);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr error;
-    cinfo.err = jpeg_std_error(&error);
-    jpeg_create_compress(&cinfo);
-    FILE* f = fopen(path.c_str(), "wb");
-    jpeg_stdio_dest(&cinfo, f);
-    cinfo.image_width = w;
-    cinfo.image_height = h;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < h) {
-        JSAMPROW row = &rgb[size_t(cinfo.next_scanline) * w * 3];
-        jpeg_write_scanlines(&cinfo, &row, 1);
+    const bool written =
+        fixture::write_rgb_jpeg(path, int(w), int(h), [&](int x, int y, uint8* out) {
+            const uint8* p = &rgb[(size_t(y) * w + size_t(x)) * 3];
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2];
+        });
+    if (!written) {
+        perror(path.c_str());
+        exit(1);
     }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    fclose(f);
 }
 
 void make_png(const std::string& path, uint32 w, uint32 h)

@@ -25,7 +25,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +44,7 @@
 #include "app/MorvalenView.h"
 #include "app/VPMorvalenWindow.h"
 #include "toolkit/GUIBase.h"
+#include "tests/support/FixtureFiles.h"
 
 namespace
 {
@@ -56,37 +56,15 @@ double seconds_since(std::chrono::steady_clock::time_point start)
 
 void write_jpeg(const std::string& path, int width, int height)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+    const bool written = fixture::write_rgb_jpeg(path, width, height, [](int x, int y, uint8* rgb) {
+        rgb[0] = static_cast<uint8>((x * 7 + y) & 0xff);
+        rgb[1] = static_cast<uint8>((y * 3) & 0xff);
+        rgb[2] = static_cast<uint8>(((x ^ y) * 5) & 0xff);
+    });
+    if (!written) {
         perror(path.c_str());
         exit(1);
     }
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8> row(static_cast<size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; x++) {
-            row[x * 3] = static_cast<uint8>((x * 7 + y) & 0xff);
-            row[x * 3 + 1] = static_cast<uint8>((y * 3) & 0xff);
-            row[x * 3 + 2] = static_cast<uint8>(((x ^ y) * 5) & 0xff);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    fclose(file);
 }
 
 // Runs a function on the window's thread, after what is queued.

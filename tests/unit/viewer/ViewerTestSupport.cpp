@@ -1,7 +1,6 @@
 #include "ViewerTestSupport.h"
 
 #include <cairo.h>
-#include <jpeglib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +23,7 @@
 
 #include "app/Common.h"
 #include "app/VPMorvalenWindow.h"
+#include "tests/support/FixtureFiles.h"
 
 namespace viewer_test
 {
@@ -84,34 +84,11 @@ void write_noise_png(const std::string& path, int width, int height)
 
 void write_jpeg(const std::string& path, int width, int height)
 {
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr) << path;
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file);
-    cinfo.image_width = static_cast<JDIMENSION>(width);
-    cinfo.image_height = static_cast<JDIMENSION>(height);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8> row(static_cast<size_t>(width) * 3);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        int y = static_cast<int>(cinfo.next_scanline);
-        for (int x = 0; x < width; x++) {
-            row[x * 3] = static_cast<uint8>(x * 255 / width);
-            row[x * 3 + 1] = static_cast<uint8>(y * 255 / height);
-            row[x * 3 + 2] = static_cast<uint8>((x + y) & 0xff);
-        }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&cinfo, rows, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    fclose(file);
+    ASSERT_TRUE(fixture::write_rgb_jpeg(path, width, height, [&](int x, int y, uint8* rgb) {
+        rgb[0] = static_cast<uint8>(x * 255 / width);
+        rgb[1] = static_cast<uint8>(y * 255 / height);
+        rgb[2] = static_cast<uint8>((x + y) & 0xff);
+    })) << path;
 }
 
 void write_text(const std::string& path, const std::string& text)

@@ -1,0 +1,20 @@
+// Image files that tests and benchmarks make for themselves.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <SupportDefs.h>
+
+namespace fixture
+{
+
+// The colour of pixel (x, y): writes red, green and blue into rgb.
+using RGBPixel = std::function<void(int x, int y, uint8* rgb)>;
+
+// Writes a baseline RGB JPEG of width x height with libjpeg at the given
+// quality. False when the file cannot be made.
+bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPixel& pixel,
+                    int quality = 90);
+
+} // namespace fixture
