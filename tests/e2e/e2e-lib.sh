@@ -56,13 +56,13 @@ e2e_wait_title() {
 # e2e_key WINDOW KEY...: sends keys (xdotool names: a, Right, ctrl+o, F5 …)
 # to the window after giving it the focus.
 e2e_key() {
-    w=$1
+    e2e_key_window=$1
     shift
     # Without a window manager there is nothing to activate windows: give
     # the focus directly, trying for up to 10 s while the window is mapped
     # (slow under a loaded machine).
     tries=100
-    until xdotool windowfocus --sync "$w" 2>/dev/null; do
+    until xdotool windowfocus --sync "$e2e_key_window" 2>/dev/null; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || { echo "cannot focus window $w" >&2; return 1; }
         sleep 0.1

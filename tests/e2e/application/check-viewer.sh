@@ -54,9 +54,13 @@ e2e_key "$w" ctrl+o
 panel=$(e2e_wait_window "^Morvalen: Open$") || fail=1
 if [ -n "${panel:-}" ]; then
     sleep 0.3
-    xdotool windowactivate --sync "$panel" 2>/dev/null || xdotool windowfocus --sync "$panel"
-    xdotool type --window "$panel" --delay 5 "$work/elsewhere/chosen.png"
-    xdotool key --window "$panel" Return
+    # Typed through the server's keyboard, not sent to the window: xdotool
+    # sends each event of a key to a window that is no longer focused by
+    # other means, so a Return that closes the panel would stay held down on
+    # a loaded machine and repeat into the next start.
+    xdotool windowfocus --sync "$panel"
+    xdotool type --delay 5 "$work/elsewhere/chosen.png"
+    e2e_key "$panel" Return
     e2e_wait_title "$w" "chosen.png - Morvalen" || { echo "the chosen file is not shown" >&2; fail=1; }
 fi
 
