@@ -159,6 +159,7 @@ void TMorvalenView::LaunchLoadThreadRqtd(BMessage* message)
 
 void TMorvalenView::ImageLoaded(BMessage* message)
 {
+    TImageDisposer::Hold hold(fDisposer);
     int32 thread = 0;
     if (message->FindInt32(kFieldThread, &thread) != B_OK)
         return;

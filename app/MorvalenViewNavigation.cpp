@@ -169,6 +169,8 @@ void TMorvalenView::SetLastImage()
 
 void TMorvalenView::StepImage(int32 delta)
 {
+    // The images let go of are freed once the new one is shown.
+    TImageDisposer::Hold hold(fDisposer);
     if (ShouldSkip())
         return;
     const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
@@ -208,6 +210,7 @@ void TMorvalenView::StepImage(int32 delta)
 
 void TMorvalenView::JumpToEnd(int32 delta)
 {
+    TImageDisposer::Hold hold(fDisposer);
     if (ShouldSkip())
         return;
     if (fNames.empty())

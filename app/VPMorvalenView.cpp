@@ -127,15 +127,33 @@ void TImageDisposer::Dispose(TImage* image)
     {
         std::lock_guard<std::mutex> lock(fLock);
         fWaiting.push_back(image);
+        if (fHolds > 0)
+            return;
     }
     fWake.notify_one();
+}
+
+TImageDisposer::Hold::Hold(TImageDisposer& disposer) : fDisposer(disposer)
+{
+    std::lock_guard<std::mutex> lock(fDisposer.fLock);
+    fDisposer.fHolds++;
+}
+
+TImageDisposer::Hold::~Hold()
+{
+    {
+        std::lock_guard<std::mutex> lock(fDisposer.fLock);
+        if (--fDisposer.fHolds > 0 || fDisposer.fWaiting.empty())
+            return;
+    }
+    fDisposer.fWake.notify_one();
 }
 
 void TImageDisposer::Run()
 {
     std::unique_lock<std::mutex> lock(fLock);
     for (;;) {
-        fWake.wait(lock, [this] { return fQuit || !fWaiting.empty(); });
+        fWake.wait(lock, [this] { return fQuit || (!fWaiting.empty() && fHolds == 0); });
         std::vector<TImage*> images;
         images.swap(fWaiting);
         const bool quit = fQuit;

@@ -128,12 +128,29 @@ public:
     // Any thread; null is ignored.
     void Dispose(TImage* image);
 
+    // While a Hold lives, what is handed over waits: freeing a large bitmap
+    // stalls every thread of the program that allocates or touches new
+    // memory meanwhile, so a step frees its old images once the new one is
+    // shown. Holds may nest.
+    class Hold
+    {
+    public:
+        explicit Hold(TImageDisposer& disposer);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        TImageDisposer& fDisposer;
+    };
+
 private:
     void Run();
 
     std::mutex fLock;
     std::condition_variable fWake;
     std::vector<TImage*> fWaiting; // guarded by fLock
+    int32 fHolds = 0;              // guarded by fLock
     bool fQuit = false;            // guarded by fLock
     std::thread fThread;
 };

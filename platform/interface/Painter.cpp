@@ -270,12 +270,14 @@ void Painter::Fill(const Canvas& canvas, IRect area, rgb_color color)
         return;
     uint32 v = uint32(color.blue) | uint32(color.green) << 8 | uint32(color.red) << 16 |
                uint32(canvas.keepsAlpha ? color.alpha : 255) << 24;
-    for (int32 y = area.y0; y < area.y1; y++) {
-        uint32* row =
-            reinterpret_cast<uint32*>(canvas.bits + static_cast<size_t>(y) * canvas.bytesPerRow) +
-            area.x0;
-        std::fill(row, row + (area.x1 - area.x0), v);
-    }
+    // The first row is filled pixel by pixel, the others are copies of it
+    // (the library's copy is many times faster than a loop of stores).
+    const size_t rowBytes = static_cast<size_t>(area.x1 - area.x0) * 4;
+    uint8* first = canvas.bits + static_cast<size_t>(area.y0) * canvas.bytesPerRow + area.x0 * 4;
+    uint32* pixels = reinterpret_cast<uint32*>(first);
+    std::fill(pixels, pixels + (area.x1 - area.x0), v);
+    for (int32 y = area.y0 + 1; y < area.y1; y++)
+        memcpy(first + static_cast<size_t>(y - area.y0) * canvas.bytesPerRow, first, rowBytes);
 }
 
 void Painter::FillPixels(IRect area, const pattern& p)
