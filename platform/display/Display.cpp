@@ -3,7 +3,9 @@
 #include <InterfaceDefs.h>
 #include <OS.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
@@ -49,6 +51,23 @@ bool NoVideoDevice()
     Get();
     std::lock_guard lock(gBackendLock);
     return gNoVideoDevice;
+}
+
+Box CopyFrameArea(const uint8* src, int32 srcBytesPerRow, uint8* dst, int32 dstBytesPerRow,
+                  int32 width, int32 height, Box area)
+{
+    int32 x0 = std::max(area.x, 0);
+    int32 y0 = std::max(area.y, 0);
+    int32 x1 = std::min(area.x + area.width, width);
+    int32 y1 = std::min(area.y + area.height, height);
+    if (x1 <= x0 || y1 <= y0)
+        return Box{};
+    size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+    for (int32 y = y0; y < y1; y++) {
+        memcpy(dst + static_cast<size_t>(y) * dstBytesPerRow + x0 * 4,
+               src + static_cast<size_t>(y) * srcBytesPerRow + x0 * 4, rowBytes);
+    }
+    return Box{x0, y0, x1 - x0, y1 - y0};
 }
 
 WindowId NewWindowId()

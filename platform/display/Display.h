@@ -146,9 +146,36 @@ public:
     // call.
     virtual void Present(WindowId id, const Surface& surface, Box changed) = 0;
 
+    // Presents by exchange instead of a copy, for a change that covers most
+    // of a window: the backend takes *pixels (width x height, rows of
+    // width x 4 bytes) as the window's shown frame and gives back in *pixels
+    // the frame it showed before, which differs from the new one only inside
+    // `changed`. False, changing nothing, when the backend keeps no frame of
+    // that size for the window.
+    virtual bool PresentByExchange(WindowId, std::vector<uint8>* /*pixels*/, int32 /*width*/,
+                                   int32 /*height*/, Box /*changed*/)
+    {
+        return false;
+    }
+
+    // Copies the rectangle `area` of the window's shown frame into bits
+    // (a frame of the same width x height with rows of bytesPerRow bytes).
+    // False when the backend keeps no frame of that size for the window.
+    virtual bool CopyShown(WindowId, uint8* /*bits*/, int32 /*bytesPerRow*/, int32 /*width*/,
+                           int32 /*height*/, Box /*area*/)
+    {
+        return false;
+    }
+
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
 };
+
+// Copies the rectangle `area`, clipped to a frame of width x height, from one
+// such frame to another (rows of srcBytesPerRow and dstBytesPerRow bytes).
+// The clipped rectangle, empty when nothing was copied.
+Box CopyFrameArea(const uint8* src, int32 srcBytesPerRow, uint8* dst, int32 dstBytesPerRow,
+                  int32 width, int32 height, Box area);
 
 // A window id never given out before in this process, by any backend (so
 // that a window left over from an earlier backend names nothing).

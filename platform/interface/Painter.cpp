@@ -280,16 +280,22 @@ void Painter::Fill(const Canvas& canvas, IRect area, rgb_color color)
         memcpy(first + static_cast<size_t>(y - area.y0) * canvas.bytesPerRow, first, rowBytes);
 }
 
+bool Painter::FillOverwrites(const pattern& p) const
+{
+    bool solidHigh = IsSolid(p, 0xff);
+    bool solidLow = IsSolid(p, 0);
+    return (fState.mode == B_OP_COPY || (fState.mode == B_OP_OVER && solidHigh)) &&
+           (solidHigh || solidLow);
+}
+
 void Painter::FillPixels(IRect area, const pattern& p)
 {
     area = area.Intersect(fClip);
     if (area.IsEmpty())
         return;
-    bool solidHigh = IsSolid(p, 0xff);
-    bool solidLow = IsSolid(p, 0);
-    if ((fState.mode == B_OP_COPY || (fState.mode == B_OP_OVER && solidHigh)) &&
-        (solidHigh || solidLow)) {
-        Fill(fCanvas, area, solidHigh ? fState.high : fState.low);
+    if (FillOverwrites(p)) {
+        Fill(fCanvas, area, IsSolid(p, 0xff) ? fState.high : fState.low);
+        fOverwritten.push_back(area);
         return;
     }
     for (int32 y = area.y0; y < area.y1; y++)
@@ -798,6 +804,8 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
         int32 threads = std::min<int32>(ScaleThreads(), kCopyThreads);
         if (static_cast<int64>(outW) * height < kParallelCopyPixels || height < 2 * threads)
             threads = 1;
+        if (fState.mode == B_OP_COPY)
+            fOverwritten.push_back(out);
         if (threads <= 1) {
             rows(out.y0, out.y1);
             return;
@@ -833,6 +841,7 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
         job.out = fCanvas.bits + static_cast<size_t>(out.y0) * fCanvas.bytesPerRow + out.x0 * 4;
         job.outBytesPerRow = fCanvas.bytesPerRow;
         Scale(job);
+        fOverwritten.push_back(out);
         if (!srcHasAlpha || !fCanvas.keepsAlpha) {
             for (int32 y = out.y0; y < out.y1; y++) {
                 uint8* d = fCanvas.bits + static_cast<size_t>(y) * fCanvas.bytesPerRow + out.x0 * 4;

@@ -76,6 +76,13 @@ public:
     // Fills whole canvas pixels with a colour, copying it (the view colour).
     static void Fill(const Canvas& canvas, IRect area, rgb_color color);
 
+    // Whether FillRect with this pattern, or DrawBitmap, in the current
+    // drawing mode replaces the pixels it covers without reading them.
+    bool FillOverwrites(const pattern& p) const;
+    bool BitmapOverwrites() const { return fState.mode == B_OP_COPY; }
+    // The canvas areas such drawing has replaced so far.
+    const std::vector<IRect>& Overwritten() const { return fOverwritten; }
+
 private:
     enum class Shape { Fill, Stroke };
 
@@ -91,6 +98,7 @@ private:
     IRect fClip;
     BPoint fOffset;
     PaintState fState;
+    std::vector<IRect> fOverwritten;
 };
 
 } // namespace interface_private

@@ -113,8 +113,11 @@ public:
     }
 
     // Runs a drawing operation with a painter for each part of the view's
-    // region.
-    template <typename Op> static void Paint(const BView* view, Op op)
+    // region. overwrites(painter) tells whether the operation replaces the
+    // pixels it covers without reading them: in a window, older pixels left
+    // by a present are then dropped instead of brought up to date first.
+    template <typename Op, typename Overwrites>
+    static void Paint(const BView* view, Op op, Overwrites overwrites)
     {
         Canvas canvas;
         if (!CanvasOf(view, &canvas))
@@ -122,14 +125,29 @@ public:
         IRect clip = Clip(view);
         if (clip.IsEmpty())
             return;
+        BWindow* window = view->fWindow;
         for (const IRect& part : Region(view, clip)) {
             Painter painter(canvas, part, Offset(view), StateOf(view));
-            op(painter);
+            if (window == nullptr || !window->HasStalePixels()) {
+                op(painter);
+            } else if (overwrites(painter)) {
+                op(painter);
+                for (const IRect& area : painter.Overwritten())
+                    window->DropStalePixels(area);
+            } else {
+                window->RepairStalePixels(part);
+                op(painter);
+            }
         }
         if (BWindow* w = view->fWindow) {
             BRect touched(clip.x0, clip.y0, clip.x1 - 1, clip.y1 - 1);
             w->fPresentArea = w->fPresentArea.IsValid() ? (w->fPresentArea | touched) : touched;
         }
+    }
+
+    template <typename Op> static void Paint(const BView* view, Op op)
+    {
+        Paint(view, op, [](const Painter&) { return false; });
     }
 };
 
@@ -758,7 +776,9 @@ void BView::StrokeRect(BRect rect, pattern p)
 
 void BView::FillRect(BRect rect, pattern p)
 {
-    BViewPrivate::Paint(this, [&](Painter& painter) { painter.FillRect(rect, p); });
+    BViewPrivate::Paint(
+        this, [&](Painter& painter) { painter.FillRect(rect, p); },
+        [&](const Painter& painter) { return painter.FillOverwrites(p); });
 }
 
 void BView::StrokeRoundRect(BRect rect, float xRadius, float yRadius, pattern p)
@@ -848,8 +868,9 @@ void BView::DrawString(const char* string, int32 length)
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
 {
-    BViewPrivate::Paint(this,
-                        [&](Painter& painter) { painter.DrawBitmap(bitmap, source, destination); });
+    BViewPrivate::Paint(
+        this, [&](Painter& painter) { painter.DrawBitmap(bitmap, source, destination); },
+        [](const Painter& painter) { return painter.BitmapOverwrites(); });
 }
 
 void BView::DrawBitmap(const BBitmap* bitmap, BRect destination)

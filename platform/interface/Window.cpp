@@ -899,6 +899,7 @@ void BWindow::ResizeFramebuffer(int32 width, int32 height)
     height = std::max(height, 1);
     if (width == fFbWidth && height == fFbHeight)
         return;
+    RepairAllStalePixels();
     std::vector<uint8> next(static_cast<size_t>(width) * height * 4, 0);
     // Keep what overlaps, so that a resize does not flash.
     int32 w = std::min(width, fFbWidth);
@@ -952,8 +953,10 @@ void BWindow::DrawTree(BView* view, BRect update)
                 region = interface_private::Subtract(region,
                                                      PixelsOf(child->Frame().OffsetByCopy(offset)));
         }
-        for (const IRect& part : region)
+        for (const IRect& part : region) {
             Painter::Fill(canvas, part, view->fViewColor);
+            DropStalePixels(part);
+        }
     }
     BRect local = view->ConvertFromScreen(ConvertToScreen(clip));
     if ((view->fFlags & B_WILL_DRAW) != 0)
@@ -997,13 +1000,62 @@ void BWindow::Present(BRect area)
     IRect px = PixelsOf(area).Intersect(IRect{0, 0, fFbWidth, fFbHeight});
     if (px.IsEmpty())
         return;
+    const display::Box changed{px.x0, px.y0, px.x1 - px.x0, px.y1 - px.y0};
+    // A change over most of the window (a new picture) is handed over
+    // whole rather than copied: the display gives back the frame it showed,
+    // which is only out of date where this one changed.
+    const int64 all = static_cast<int64>(fFbWidth) * fFbHeight;
+    if (static_cast<int64>(changed.width) * changed.height * 2 >= all) {
+        RepairAllStalePixels();
+        if (display::Get().PresentByExchange(fDisplayId, &fFramebuffer, fFbWidth, fFbHeight,
+                                             changed)) {
+            fStale.assign(1, px);
+            return;
+        }
+    } else {
+        RepairStalePixels(px);
+    }
     display::Surface surface{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight};
-    display::Get().Present(fDisplayId, surface,
-                           display::Box{px.x0, px.y0, px.x1 - px.x0, px.y1 - px.y0});
+    display::Get().Present(fDisplayId, surface, changed);
+}
+
+void BWindow::RepairStalePixels(const IRect& area)
+{
+    std::vector<IRect> kept;
+    for (const IRect& stale : fStale) {
+        IRect part = stale.Intersect(area);
+        if (part.IsEmpty()) {
+            kept.push_back(stale);
+            continue;
+        }
+        if (!display::Get().CopyShown(fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth,
+                                      fFbHeight,
+                                      display::Box{part.x0, part.y0, part.x1 - part.x0,
+                                                   part.y1 - part.y0})) {
+            // The display lost the frame: the area is drawn again instead.
+            InvalidateWindow(BRect(part.x0, part.y0, part.x1 - 1, part.y1 - 1));
+        }
+        for (const IRect& rest : interface_private::Subtract({stale}, area))
+            kept.push_back(rest);
+    }
+    fStale.swap(kept);
+}
+
+void BWindow::RepairAllStalePixels()
+{
+    if (!fStale.empty())
+        RepairStalePixels(IRect{0, 0, fFbWidth, fFbHeight});
+}
+
+void BWindow::DropStalePixels(const IRect& area)
+{
+    if (!fStale.empty())
+        fStale = interface_private::Subtract(fStale, area);
 }
 
 const uint8* BWindow::FramebufferBits() const
 {
+    const_cast<BWindow*>(this)->RepairAllStalePixels();
     return fFramebuffer.data();
 }
 

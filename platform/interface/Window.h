@@ -28,6 +28,11 @@
 #include <Looper.h>
 #include <Rect.h>
 
+namespace interface_private
+{
+struct IRect;
+}
+
 class BButton;
 class BMenuBar;
 class BMessage;
@@ -224,6 +229,15 @@ private:
     void SetFocus(BView* view);
     void ViewRemoved(BView* view);
     void InvalidateWindow(BRect rect);
+    // After a present by exchange the framebuffer holds, inside these areas,
+    // the frame that was shown before the last one; the display keeps the
+    // newer pixels. They are copied back only where drawing needs what lies
+    // beneath, or before the next present; drawing that replaces pixels
+    // outright just drops them.
+    bool HasStalePixels() const { return !fStale.empty(); }
+    void RepairStalePixels(const interface_private::IRect& area);
+    void RepairAllStalePixels();
+    void DropStalePixels(const interface_private::IRect& area);
 
     Sink* fSink;
     int32 fDisplayId;
@@ -251,6 +265,7 @@ private:
     uint32 fMouseButtons = 0;
     std::map<uint64, Shortcut> fShortcuts;
     std::vector<uint8> fFramebuffer;
+    std::vector<interface_private::IRect> fStale; // framebuffer pixels
     int32 fFbWidth = 0;
     int32 fFbHeight = 0;
     BRect fInvalid;     // needs redrawing (window coordinates; invalid: nothing)

@@ -149,17 +149,33 @@ void HeadlessBackend::Present(WindowId id, const Surface& surface, Box changed)
         w->pixels.assign(static_cast<size_t>(w->width) * w->height * 4, 0);
         changed = Box{0, 0, w->width, w->height};
     }
-    int32 x0 = std::max(changed.x, 0);
-    int32 y0 = std::max(changed.y, 0);
-    int32 x1 = std::min(changed.x + changed.width, w->width);
-    int32 y1 = std::min(changed.y + changed.height, w->height);
-    if (x1 <= x0 || y1 <= y0)
-        return;
-    size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-    for (int32 y = y0; y < y1; y++) {
-        memcpy(&w->pixels[(static_cast<size_t>(y) * w->width + x0) * 4],
-               surface.bits + static_cast<size_t>(y) * surface.bytesPerRow + x0 * 4, rowBytes);
-    }
+    CopyFrameArea(surface.bits, surface.bytesPerRow, w->pixels.data(), w->width * 4, w->width,
+                  w->height, changed);
+}
+
+bool HeadlessBackend::PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width,
+                                        int32 height, Box)
+{
+    std::lock_guard lock(fLock);
+    Window* w = Find(id);
+    if (w == nullptr || w->width != width || w->height != height ||
+        pixels->size() != w->pixels.size() ||
+        w->pixels.size() != static_cast<size_t>(width) * height * 4)
+        return false;
+    w->state.presents++;
+    w->pixels.swap(*pixels);
+    return true;
+}
+
+bool HeadlessBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width,
+                                int32 height, Box area)
+{
+    std::lock_guard lock(fLock);
+    Window* w = Find(id);
+    if (w == nullptr || w->width != width || w->height != height || w->pixels.empty())
+        return false;
+    CopyFrameArea(w->pixels.data(), w->width * 4, bits, bytesPerRow, width, height, area);
+    return true;
 }
 
 Box HeadlessBackend::ScreenFrame()

@@ -36,7 +36,7 @@ struct WindowState {
     int32 maxWidth = 1 << 20;
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
-    int32 presents = 0; // how many times Present() was called
+    int32 presents = 0; // how many times a frame was presented
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -60,6 +60,10 @@ public:
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
+    bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
+                           Box changed) override;
+    bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
+                   Box area) override;
     Box ScreenFrame() override;
 
     // --- the test API ---

@@ -208,6 +208,10 @@ public:
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
+    bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
+                           Box changed) override;
+    bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
+                   Box area) override;
     Box ScreenFrame() override;
 
 private:
@@ -248,6 +252,8 @@ private:
         bool pending = false;
     };
     void FlushPresents();
+    bool Stage(Staging* st, Box area);
+    void WakeForPresents();
 
     std::thread fThread;
     std::atomic<uint32> fWakeEvent{0};
@@ -833,34 +839,80 @@ void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
             changed = Box{0, 0, st.width, st.height};
             st.dirty = Box{};
         }
-        int32 x0 = std::max(changed.x, 0);
-        int32 y0 = std::max(changed.y, 0);
-        int32 x1 = std::min(changed.x + changed.width, st.width);
-        int32 y1 = std::min(changed.y + changed.height, st.height);
-        if (x1 <= x0 || y1 <= y0)
+        Box copied = CopyFrameArea(surface.bits, surface.bytesPerRow, st.pixels.data(),
+                                   st.width * 4, st.width, st.height, changed);
+        if (copied.IsEmpty())
             return;
-        size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-        for (int32 y = y0; y < y1; y++) {
-            memcpy(&st.pixels[(static_cast<size_t>(y) * st.width + x0) * 4],
-                   surface.bits + static_cast<size_t>(y) * surface.bytesPerRow + x0 * 4, rowBytes);
-        }
-        if (st.dirty.IsEmpty()) {
-            st.dirty = Box{x0, y0, x1 - x0, y1 - y0};
-        } else {
-            int32 l = std::min(st.dirty.x, x0), t = std::min(st.dirty.y, y0);
-            int32 r = std::max(st.dirty.x + st.dirty.width, x1);
-            int32 b = std::max(st.dirty.y + st.dirty.height, y1);
-            st.dirty = Box{l, t, r - l, b - t};
-        }
-        wake = !st.pending;
-        st.pending = true;
+        wake = Stage(&st, copied);
     }
-    if (wake) {
-        SDL_Event e;
-        SDL_zero(e);
-        e.type = fWakeEvent;
-        SDL_PushEvent(&e);
+    if (wake)
+        WakeForPresents();
+}
+
+bool SdlBackend::PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width,
+                                   int32 height, Box changed)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(fStagingLock);
+        auto it = fStaging.find(id);
+        if (it == fStaging.end())
+            return false;
+        Staging& st = it->second;
+        if (st.width != width || st.height != height || pixels->size() != st.pixels.size() ||
+            st.pixels.size() != static_cast<size_t>(width) * height * 4)
+            return false;
+        st.pixels.swap(*pixels);
+        Box area = changed;
+        int32 x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
+        int32 x1 = std::min(area.x + area.width, width);
+        int32 y1 = std::min(area.y + area.height, height);
+        if (x1 <= x0 || y1 <= y0)
+            return true;
+        wake = Stage(&st, Box{x0, y0, x1 - x0, y1 - y0});
     }
+    if (wake)
+        WakeForPresents();
+    return true;
+}
+
+bool SdlBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width,
+                           int32 height, Box area)
+{
+    std::lock_guard lock(fStagingLock);
+    auto it = fStaging.find(id);
+    if (it == fStaging.end())
+        return false;
+    const Staging& st = it->second;
+    if (st.width != width || st.height != height || st.pixels.empty())
+        return false;
+    CopyFrameArea(st.pixels.data(), st.width * 4, bits, bytesPerRow, width, height, area);
+    return true;
+}
+
+// With fStagingLock held: adds an area to what the display thread copies to
+// the window's surface. True when the display thread must be woken.
+bool SdlBackend::Stage(Staging* st, Box area)
+{
+    if (st->dirty.IsEmpty()) {
+        st->dirty = area;
+    } else {
+        int32 l = std::min(st->dirty.x, area.x), t = std::min(st->dirty.y, area.y);
+        int32 r = std::max(st->dirty.x + st->dirty.width, area.x + area.width);
+        int32 b = std::max(st->dirty.y + st->dirty.height, area.y + area.height);
+        st->dirty = Box{l, t, r - l, b - t};
+    }
+    bool wake = !st->pending;
+    st->pending = true;
+    return wake;
+}
+
+void SdlBackend::WakeForPresents()
+{
+    SDL_Event e;
+    SDL_zero(e);
+    e.type = fWakeEvent;
+    SDL_PushEvent(&e);
 }
 
 // On the display thread: the staged pixels to the windows' surfaces.

@@ -71,7 +71,7 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 moved_x=$X
 moved_y=$Y
 kill -TERM "$E2E_PID"
-wait "$E2E_PID" || { echo "the program did not end cleanly" >&2; fail=1; }
+wait "$E2E_PID" || { echo "the program did not end cleanly: $?" >&2; fail=1; }
 E2E_PID=
 states="$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc"
 [ -s "$states" ] || { echo "no exit states written" >&2; fail=1; }

@@ -574,4 +574,93 @@ TEST_F(WindowTest, TitleAndPlacementReachTheScreen)
     EXPECT_EQ(screen->State(id).frame, (display::Box{205, 155, 100, 100}));
 }
 
+// A redraw of most of the window is presented by exchanging frames with the
+// display; what is drawn afterwards must still build on the frame shown, not
+// on the one before it. Each stage paints once, and the screen is checked
+// after it: whole-window fills (handed over whole), a blend that reads what
+// lies beneath, a whole-window update that paints only half, and one that
+// paints nothing.
+TEST_F(WindowTest, WholeWindowRedrawsKeepBuildingOnTheShownFrame)
+{
+    static int stage = 0;
+    TestWindow* w = Make(BRect(0, 0, 39, 29), "Frames");
+    auto* v = new ProbeView(BRect(0, 0, 39, 29), "viewer", B_FOLLOW_ALL_SIDES);
+    v->SetViewColor(B_TRANSPARENT_COLOR);
+    v->paint = [](BView* view) {
+        view->SetDrawingMode(B_OP_COPY);
+        switch (stage) {
+        case 0:
+            view->SetHighColor(0, 0, 255);
+            view->FillRect(view->Bounds());
+            break;
+        case 1:
+            view->SetHighColor(255, 0, 0);
+            view->FillRect(view->Bounds());
+            break;
+        case 2:
+            view->SetDrawingMode(B_OP_ALPHA);
+            view->SetHighColor(0, 255, 0, 128);
+            view->FillRect(BRect(0, 0, 9, 9));
+            break;
+        case 3:
+            view->SetHighColor(255, 255, 0);
+            view->FillRect(BRect(20, 0, 39, 29));
+            break;
+        default:
+            break;
+        }
+    };
+    w->AddChild(v);
+    stage = 0;
+    w->Show();
+    w->Settle();
+    display::WindowId id = Id("Frames");
+    ASSERT_EQ(screen->Pixel(id, 20, 20), 0x0000ffu);
+
+    auto redraw = [&](int next, BRect area) {
+        stage = next;
+        w->Lock();
+        v->Invalidate(area);
+        w->Unlock();
+        w->Settle();
+    };
+    redraw(1, v->Bounds());
+    EXPECT_EQ(screen->Pixel(id, 5, 5), 0xff0000u);
+    EXPECT_EQ(screen->Pixel(id, 39, 29), 0xff0000u);
+
+    redraw(2, BRect(0, 0, 9, 9));
+    const uint32 blend = screen->Pixel(id, 5, 5);
+    EXPECT_NEAR(static_cast<int>(blend >> 16), 127, 2) << std::hex << blend; // over red
+    EXPECT_NEAR(static_cast<int>((blend >> 8) & 0xff), 128, 2) << std::hex << blend;
+    EXPECT_EQ(blend & 0xff, 0u) << std::hex << blend; // no blue from the frame before
+    EXPECT_EQ(screen->Pixel(id, 15, 15), 0xff0000u);
+
+    redraw(3, v->Bounds());
+    EXPECT_EQ(screen->Pixel(id, 5, 5), blend);
+    EXPECT_EQ(screen->Pixel(id, 15, 15), 0xff0000u);
+    EXPECT_EQ(screen->Pixel(id, 25, 15), 0xffff00u);
+
+    redraw(4, v->Bounds());
+    redraw(4, v->Bounds());
+    EXPECT_EQ(screen->Pixel(id, 5, 5), blend);
+    EXPECT_EQ(screen->Pixel(id, 15, 15), 0xff0000u);
+    EXPECT_EQ(screen->Pixel(id, 25, 15), 0xffff00u);
+
+    // The window's own pixels agree with the screen's.
+    int32 width = 0, height = 0;
+    std::vector<uint8> shown = screen->Pixels(id, &width, &height);
+    w->Lock();
+    const uint8* bits = w->FramebufferBits();
+    const int32 bytesPerRow = w->FramebufferBytesPerRow();
+    for (int32 y = 0; y < height; y++) {
+        for (int32 x = 0; x < width; x++) {
+            for (int32 c = 0; c < 3; c++) {
+                ASSERT_EQ(bits[y * bytesPerRow + x * 4 + c], shown[(y * width + x) * 4 + c])
+                    << "at " << x << ", " << y;
+            }
+        }
+    }
+    w->Unlock();
+}
+
 } // namespace
