@@ -32,7 +32,7 @@ void TMorvalenView::DisplayCurrentImage()
         Window()->UpdateIfNeeded();
 }
 
-void TMorvalenView::Draw(BRect)
+void TMorvalenView::Draw(BRect updateRect)
 {
     if (fOffscreenBitmap == nullptr)
         return;
@@ -68,13 +68,25 @@ void TMorvalenView::Draw(BRect)
         const float v = fScrollBarV->Value();
         const float x = dx >= 0 ? dx * 0.5f : 0;
         const float y = dy >= 0 ? dy * 0.5f : 0;
-        target->DrawBitmap(display, BRect(h, v, h + aw, v + ah), BRect(x, y, x + aw, y + ah));
+        BRect source(h, v, h + aw, v + ah);
+        BRect destination(x, y, x + aw, y + ah);
+        // Only the part to redraw goes through the off-screen buffer (the
+        // rest of the view keeps its pixels): a progress message over a
+        // large picture costs its box, not the picture.
+        const BRect part = updateRect & BRect(0, 0, aw, ah);
+        if (target == fOffscreenView && (part & destination).IsValid()) {
+            const BRect inPicture = part & destination;
+            source = inPicture.OffsetByCopy(h - x, v - y);
+            destination = inPicture;
+        }
+        target->DrawBitmap(display, source, destination);
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
             fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
             fOffscreenView->Sync();
             SetDrawingMode(B_OP_COPY);
-            DrawBitmap(fOffscreenBitmap, BPoint(0, 0));
+            if (part.IsValid())
+                DrawBitmap(fOffscreenBitmap, part, part);
         }
     }
     fOffscreenBitmap->Unlock();
