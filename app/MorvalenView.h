@@ -185,6 +185,8 @@ private:
     // The image area's extents (aw, ah).
     float AreaWidth() const;
     float AreaHeight() const;
+    // Marks the image area for redrawing.
+    void InvalidateArea();
     // The viewer's top inside the window (T).
     float ViewTop() const;
     float CommentMargin() const;

@@ -27,7 +27,7 @@ void TMorvalenView::DisplayCurrentImage()
     FrameResized(Bounds().Width(), Bounds().Height());
     SetWinTitle(fIndex < fNames.size() ? fNames[fIndex] : fCurrentImage->FileName());
     fStatusView->SetImageInfo(fIndex, static_cast<uint32>(fNames.size()), fCurrentImage);
-    Invalidate();
+    InvalidateArea();
     if (Window() != nullptr)
         Window()->UpdateIfNeeded();
 }

@@ -174,7 +174,13 @@ void TMorvalenView::FrameResized(float width, float height)
     }
     fCurrentImage->Comment()->Resize(width - BarsWidth() - 2 * CommentMargin());
     ResizeOffscreen();
-    Invalidate();
+    InvalidateArea();
+}
+
+void TMorvalenView::InvalidateArea()
+{
+    // The bars and the status texts redraw themselves when they change.
+    Invalidate(BRect(0, 0, AreaWidth(), AreaHeight()));
 }
 
 void TMorvalenView::ResizeWindow(TImage* image)

@@ -141,6 +141,8 @@ void BScrollBar::SetRange(float min, float max)
     // An inverted range is an empty one at min.
     if (max < min)
         max = min;
+    if (min == fMin && max == fMax)
+        return;
     fMin = min;
     fMax = max;
     Invalidate();
