@@ -50,17 +50,21 @@ void TMorvalenView::Draw(BRect updateRect)
         dy = ah - display->Bounds().Height();
     }
 
+    // Only the part to redraw goes through the off-screen buffer (the rest
+    // of the view keeps its pixels): a progress message over a large
+    // picture costs its box, not the picture.
+    const BRect part = updateRect & BRect(0, 0, aw, ah);
     target->SetDrawingMode(B_OP_COPY);
     target->SetHighColor(gPrefs.fColors[kColTargetBackground]);
     if (dx > 0) {
         const float m = dx * 0.5f;
-        target->FillRect(BRect(0, 0, m - 1, ah));
-        target->FillRect(BRect(aw - m + 1, 0, aw, ah));
+        target->FillRect(BRect(0, 0, m - 1, ah) & part);
+        target->FillRect(BRect(aw - m + 1, 0, aw, ah) & part);
     }
     if (dy > 0) {
         const float m = dy * 0.5f;
-        target->FillRect(BRect(0, 0, aw, m - 1));
-        target->FillRect(BRect(0, ah - m + 1, aw, ah));
+        target->FillRect(BRect(0, 0, aw, m - 1) & part);
+        target->FillRect(BRect(0, ah - m + 1, aw, ah) & part);
     }
 
     if (display != nullptr) {
@@ -70,16 +74,12 @@ void TMorvalenView::Draw(BRect updateRect)
         const float y = dy >= 0 ? dy * 0.5f : 0;
         BRect source(h, v, h + aw, v + ah);
         BRect destination(x, y, x + aw, y + ah);
-        // Only the part to redraw goes through the off-screen buffer (the
-        // rest of the view keeps its pixels): a progress message over a
-        // large picture costs its box, not the picture.
-        const BRect part = updateRect & BRect(0, 0, aw, ah);
-        if (target == fOffscreenView && (part & destination).IsValid()) {
-            const BRect inPicture = part & destination;
-            source = inPicture.OffsetByCopy(h - x, v - y);
-            destination = inPicture;
+        if (target == fOffscreenView) {
+            destination = destination & part;
+            source = destination.OffsetByCopy(h - x, v - y);
         }
-        target->DrawBitmap(display, source, destination);
+        if (destination.IsValid())
+            target->DrawBitmap(display, source, destination);
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
             fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));

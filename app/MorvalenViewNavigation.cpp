@@ -49,6 +49,7 @@ std::string replace_all(std::string text, const std::string& pattern,
 
 void TMorvalenView::RefsReceived(BMessage* message)
 {
+    TImageDisposer::Hold hold(fDisposer);
     entry_ref ref;
     if (message->FindRef("refs", &ref) != B_OK)
         return;
@@ -117,6 +118,7 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
 
 status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* info)
 {
+    TImageDisposer::Hold hold(fDisposer);
     if (ShouldSkip())
         return B_ERROR;
     ResetScrollState();

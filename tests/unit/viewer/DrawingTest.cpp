@@ -151,59 +151,77 @@ TEST_F(DrawingTest, ProgressMessageStaysOverTheImageWhenAFileDoesNotDecode)
 
 // With a comment or progress box shown, the picture goes through an
 // off-screen buffer and only the invalid part is redrawn: putting up the
-// progress box over a scrolled picture leaves the rest as it was, and the
-// translucent box shows the same picture pixels beneath.
-TEST_F(DrawingTest, AProgressBoxOverAScrolledPictureKeepsThePictureInPlace)
+// progress box leaves the rest as it was, and the translucent box shows the
+// same pixels beneath; over a scrolled picture, and over the bands beside a
+// small one.
+TEST_F(DrawingTest, AProgressBoxLeavesTheRestInPlaceAndShowsWhatLiesBeneath)
 {
-    write_noise_png(fFolder / "big.png", 900, 700);
-    fHost->Open(fFolder / "big.png");
-    fHost->Locked([&] {
-        fHost->Viewer()->ScrollBarH()->SetValue(123);
-        fHost->Viewer()->ScrollBarV()->SetValue(77);
-    });
-    fHost->Sync();
-    int32 aw = 0, ah = 0;
-    fHost->Locked([&] {
-        // Both scroll bars and the status bar are shown.
-        aw = static_cast<int32>(fHost->Viewer()->Bounds().Width()) - 14;
-        ah = static_cast<int32>(fHost->Viewer()->Bounds().Height()) - 27;
-    });
-    std::vector<uint32> before(static_cast<size_t>(aw + 1) * (ah + 1));
-    for (int32 y = 0; y <= ah; y++)
-        for (int32 x = 0; x <= aw; x++)
-            before[y * (aw + 1) + x] = fHost->ViewerPixel(x, y);
+    struct Case {
+        const char* name;
+        int width, height;
+        float scrollX, scrollY;
+        int32 barsWidth, barsHeight; // what the bars take from the viewer
+    } cases[] = {
+        {"big.png", 900, 700, 123, 77, 14, 27},
+        {"small.png", 120, 60, 0, 0, 0, 14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_noise_png(fFolder / c.name, c.width, c.height);
+        fHost->Open(fFolder / c.name);
+        fHost->Locked([&] {
+            fHost->Viewer()->ScrollBarH()->SetValue(c.scrollX);
+            fHost->Viewer()->ScrollBarV()->SetValue(c.scrollY);
+        });
+        fHost->Sync();
+        int32 aw = 0, ah = 0;
+        fHost->Locked([&] {
+            aw = static_cast<int32>(fHost->Viewer()->Bounds().Width()) - c.barsWidth;
+            ah = static_cast<int32>(fHost->Viewer()->Bounds().Height()) - c.barsHeight;
+        });
+        std::vector<uint32> before(static_cast<size_t>(aw + 1) * (ah + 1));
+        for (int32 y = 0; y <= ah; y++)
+            for (int32 x = 0; x <= aw; x++)
+                before[y * (aw + 1) + x] = fHost->ViewerPixel(x, y);
 
-    BRect box;
-    rgb_color boxColour{};
-    fHost->Locked([&] {
-        fHost->Viewer()->DrawProgressString();
-        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
-        ASSERT_NE(comment->Image(), nullptr);
-        box = comment->Image()->Bounds();
-        box.OffsetTo(fHost->Viewer()->CommentPoint(box));
-        boxColour = gPrefs.fColors[kColTargetCommentBackground];
-    });
-    fHost->Sync();
-    ASSERT_LT(boxColour.alpha, 255) << "the test needs the default translucent box";
-    int32 changedOutside = 0;
-    for (int32 y = 0; y <= ah; y++) {
-        for (int32 x = 0; x <= aw; x++) {
-            if (!box.Contains(BPoint(x, y)) && fHost->ViewerPixel(x, y) != before[y * (aw + 1) + x])
-                changedOutside++;
+        BRect box;
+        rgb_color boxColour{};
+        fHost->Locked([&] {
+            fHost->Viewer()->DrawProgressString();
+            TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+            ASSERT_NE(comment->Image(), nullptr);
+            box = comment->Image()->Bounds();
+            box.OffsetTo(fHost->Viewer()->CommentPoint(box));
+            boxColour = gPrefs.fColors[kColTargetCommentBackground];
+        });
+        fHost->Sync();
+        ASSERT_LT(boxColour.alpha, 255) << "the test needs the default translucent box";
+        int32 changedOutside = 0;
+        for (int32 y = 0; y <= ah; y++) {
+            for (int32 x = 0; x <= aw; x++) {
+                if (!box.Contains(BPoint(x, y)) &&
+                    fHost->ViewerPixel(x, y) != before[y * (aw + 1) + x])
+                    changedOutside++;
+            }
         }
-    }
-    EXPECT_EQ(changedOutside, 0);
-    // A corner inside the box's padding: the box colour over the same pixel.
-    const int32 cx = static_cast<int32>(box.left) + 1;
-    const int32 cy = static_cast<int32>(box.top) + 1;
-    const uint32 under = before[cy * (aw + 1) + cx];
-    const uint32 seen = fHost->ViewerPixel(cx, cy);
-    const float a = boxColour.alpha / 255.0f;
-    const uint8 channels[3] = {boxColour.red, boxColour.green, boxColour.blue};
-    for (int32 c = 0; c < 3; c++) {
-        const int32 shift = 16 - 8 * c;
-        const float expected = channels[c] * a + ((under >> shift) & 0xff) * (1 - a);
-        EXPECT_NEAR(static_cast<float>((seen >> shift) & 0xff), expected, 2.5f)
-            << "channel " << c << std::hex << ": under " << under << ", seen " << seen;
+        EXPECT_EQ(changedOutside, 0);
+        // Corners inside the box's padding: the box colour over the same
+        // pixels.
+        const float a = boxColour.alpha / 255.0f;
+        const uint8 channels[3] = {boxColour.red, boxColour.green, boxColour.blue};
+        const BPoint corners[] = {box.LeftTop() + BPoint(1, 1), box.RightBottom() - BPoint(1, 1)};
+        for (BPoint corner : corners) {
+            const int32 cx = static_cast<int32>(corner.x);
+            const int32 cy = static_cast<int32>(corner.y);
+            const uint32 under = before[cy * (aw + 1) + cx];
+            const uint32 seen = fHost->ViewerPixel(cx, cy);
+            for (int32 k = 0; k < 3; k++) {
+                const int32 shift = 16 - 8 * k;
+                const float expected = channels[k] * a + ((under >> shift) & 0xff) * (1 - a);
+                EXPECT_NEAR(static_cast<float>((seen >> shift) & 0xff), expected, 2.5f)
+                    << "channel " << k << " at " << cx << ", " << cy << std::hex << ": under "
+                    << under << ", seen " << seen;
+            }
+        }
     }
 }
