@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -17,6 +16,7 @@
 #include <Bitmap.h>
 
 #include "Scaler.h"
+#include "WorkPool.h"
 #include "TextEngine.h"
 
 namespace interface_private
@@ -49,7 +49,7 @@ constexpr uint32 kOpaqueAlpha = std::endian::native == std::endian::little ? 0xf
 // Unscaled bitmap copies of at least this many pixels are split over up to
 // kCopyThreads threads.
 constexpr int64 kParallelCopyPixels = 1 << 20;
-constexpr int32 kCopyThreads = 4;
+constexpr int32 kCopyThreads = 16;
 
 inline uint8 Mix(uint32 src, uint32 dst, uint32 a)
 {
@@ -802,25 +802,12 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
         // its rows are split over a few threads.
         int32 height = out.y1 - out.y0;
         int32 threads = std::min<int32>(ScaleThreads(), kCopyThreads);
-        if (static_cast<int64>(outW) * height < kParallelCopyPixels || height < 2 * threads)
+        if (static_cast<int64>(outW) * height < kParallelCopyPixels)
             threads = 1;
         if (fState.mode == B_OP_COPY)
             fOverwritten.push_back(out);
-        if (threads <= 1) {
-            rows(out.y0, out.y1);
-            return;
-        }
-        int32 per = (height + threads - 1) / threads;
-        std::vector<std::thread> pool;
-        for (int32 t = 1; t < threads; t++) {
-            int32 a = out.y0 + t * per;
-            int32 b = std::min(out.y1, a + per);
-            if (a < b)
-                pool.emplace_back(rows, a, b);
-        }
-        rows(out.y0, std::min(out.y1, out.y0 + per));
-        for (std::thread& t : pool)
-            t.join();
+        ParallelFor(height, threads,
+                    [&](int32 from, int32 to) { rows(out.y0 + from, out.y0 + to); });
         return;
     }
 

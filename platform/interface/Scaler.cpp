@@ -1,12 +1,12 @@
 // The inner loops are written for the compiler to vectorize.
 #pragma GCC optimize("O3")
 #include "Scaler.h"
+#include "WorkPool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -241,7 +241,7 @@ int32 ScaleThreads()
     int32 n = gThreads;
     if (n > 0)
         return n;
-    return std::max<int32>(static_cast<int32>(std::thread::hardware_concurrency()), 1);
+    return ParallelThreads();
 }
 
 void Scale(const ScaleJob& job)
@@ -262,22 +262,9 @@ void Scale(const ScaleJob& job)
     int32 threads = std::min(ScaleThreads(), std::max<int32>(rows / 16, 1));
     if (work < 1 << 20)
         threads = 1;
-    if (threads <= 1) {
-        ScaleRows(job, xt, yt, job.outTop, job.outBottom);
-        return;
-    }
-    std::vector<std::thread> pool;
-    int32 per = (rows + threads - 1) / threads;
-    for (int32 t = 1; t < threads; t++) {
-        int32 a = job.outTop + t * per;
-        int32 b = std::min(job.outBottom, a + per);
-        if (a >= b)
-            break;
-        pool.emplace_back([&job, &xt, &yt, a, b] { ScaleRows(job, xt, yt, a, b); });
-    }
-    ScaleRows(job, xt, yt, job.outTop, std::min(job.outBottom, job.outTop + per));
-    for (std::thread& t : pool)
-        t.join();
+    ParallelFor(rows, threads, [&](int32 from, int32 to) {
+        ScaleRows(job, xt, yt, job.outTop + from, job.outTop + to);
+    });
 }
 
 } // namespace interface_private

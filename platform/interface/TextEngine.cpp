@@ -1,8 +1,11 @@
 #include "TextEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include <pango/pangocairo.h>
 
@@ -98,9 +101,62 @@ std::string ValidUtf8(const char* text, int32 length)
     return out;
 }
 
+namespace
+{
+
+// Layouts made lately, newest first: a string is usually measured and then
+// drawn, and views draw the same strings again (laying text out is most of
+// the cost of a short string).
+struct LayoutKey {
+    MetricsKey font;
+    std::string text;
+    bool operator==(const LayoutKey& o) const
+    {
+        return !(font < o.font) && !(o.font < font) && text == o.text;
+    }
+};
+
+constexpr size_t kKeptLayouts = 32;
+
+std::vector<std::pair<LayoutKey, PangoLayout*>>& KeptLayouts()
+{
+    static std::vector<std::pair<LayoutKey, PangoLayout*>> kept;
+    return kept;
+}
+
+PangoLayout* NewLayout(const BFont& font, const char* text, int32 length);
+
+} // namespace
+
 PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
 {
     std::lock_guard lock(TextLock());
+    font_family family;
+    font_style style;
+    font.GetFamilyAndStyle(&family, &style);
+    LayoutKey key{MetricsKey{family, style, font.Size(), font.Face()},
+                  std::string(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0)};
+    auto& kept = KeptLayouts();
+    for (size_t i = 0; i < kept.size(); i++) {
+        if (kept[i].first == key) {
+            std::rotate(kept.begin(), kept.begin() + i, kept.begin() + i + 1);
+            return PANGO_LAYOUT(g_object_ref(kept.front().second));
+        }
+    }
+    PangoLayout* layout = NewLayout(font, text, length);
+    if (kept.size() == kKeptLayouts) {
+        g_object_unref(kept.back().second);
+        kept.pop_back();
+    }
+    kept.insert(kept.begin(), {std::move(key), PANGO_LAYOUT(g_object_ref(layout))});
+    return layout;
+}
+
+namespace
+{
+
+PangoLayout* NewLayout(const BFont& font, const char* text, int32 length)
+{
     PangoLayout* layout = pango_layout_new(TextContext());
     PangoFontDescription* d = Describe(font);
     pango_layout_set_font_description(layout, d);
@@ -112,6 +168,8 @@ PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
     }
     return layout;
 }
+
+} // namespace
 
 void FontHeight(const BFont& font, font_height* height)
 {

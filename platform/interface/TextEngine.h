@@ -21,7 +21,9 @@ PangoContext* TextContext();
 
 // A new description of the font (free with pango_font_description_free).
 PangoFontDescription* Describe(const BFont& font);
-// A new single-paragraph layout of the text in the font, without wrapping.
+// A single-paragraph layout of the text in the font, without wrapping (a
+// reference of its own: release it with g_object_unref). It may be shared
+// with other callers: only read it.
 PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length);
 
 // The text with every byte that is not part of valid UTF-8 replaced by '?',

@@ -1,0 +1,23 @@
+// A pool of worker threads kept for the drawing code: large copies and
+// scaling are bound by reading memory, which one processor cannot do at the
+// machine's speed, and starting threads for each drawing call costs more
+// than the copy of a screenful.
+#pragma once
+
+#include <functional>
+
+#include <SupportDefs.h>
+
+namespace interface_private
+{
+
+// Runs fn(from, to) over [0, count) cut into at most `parts` ranges of
+// about the same size, on the calling thread and the pool's workers, and
+// returns when every range is done. While another thread's work runs on the
+// pool, or with one part, everything runs on the calling thread.
+void ParallelFor(int32 count, int32 parts, const std::function<void(int32, int32)>& fn);
+
+// How many threads ParallelFor can use at most (the caller included).
+int32 ParallelThreads();
+
+} // namespace interface_private

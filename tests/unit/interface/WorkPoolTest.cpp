@@ -1,0 +1,62 @@
+// The drawing code's worker pool: every index is done exactly once, however
+// the work is cut, also when two threads ask at once and when a part asks
+// for more work itself.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "WorkPool.h"
+
+namespace
+{
+
+using interface_private::ParallelFor;
+
+// Runs ParallelFor and counts how often each index was done.
+std::vector<int> Coverage(int32 count, int32 parts)
+{
+    std::vector<std::atomic<int>> seen(static_cast<size_t>(std::max(count, 0)));
+    ParallelFor(count, parts, [&](int32 from, int32 to) {
+        EXPECT_LT(from, to);
+        for (int32 i = from; i < to; i++)
+            seen[i]++;
+    });
+    std::vector<int> out;
+    for (auto& s : seen)
+        out.push_back(s.load());
+    return out;
+}
+
+TEST(WorkPool, EveryIndexIsDoneOnceHoweverTheWorkIsCut)
+{
+    const struct {
+        int32 count, parts;
+    } cases[] = {{0, 4}, {1, 1}, {1, 16}, {7, 3}, {1000, 1}, {1000, 16}, {1000, 1000}, {5, 64}};
+    for (const auto& c : cases) {
+        std::vector<int> seen = Coverage(c.count, c.parts);
+        ASSERT_EQ(seen.size(), static_cast<size_t>(c.count));
+        for (int32 i = 0; i < c.count; i++)
+            ASSERT_EQ(seen[i], 1) << "index " << i << " of " << c.count << " in " << c.parts;
+    }
+}
+
+TEST(WorkPool, CallersAtOnceAndWorkAskedForFromAPartAllFinish)
+{
+    std::atomic<int64> total{0};
+    auto work = [&] {
+        for (int round = 0; round < 200; round++) {
+            ParallelFor(64, 8, [&](int32 from, int32 to) {
+                // A part that cuts its own work again.
+                ParallelFor(to - from, 4, [&](int32 a, int32 b) { total += b - a; });
+            });
+        }
+    };
+    std::thread other(work);
+    work();
+    other.join();
+    EXPECT_EQ(total.load(), 2 * 200 * 64);
+}
+
+} // namespace
