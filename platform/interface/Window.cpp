@@ -1021,13 +1021,12 @@ void BWindow::Present(BRect area)
 
 void BWindow::RepairStalePixels(const IRect& area)
 {
-    std::vector<IRect> kept;
+    if (fStale.empty())
+        return;
     for (const IRect& stale : fStale) {
         IRect part = stale.Intersect(area);
-        if (part.IsEmpty()) {
-            kept.push_back(stale);
+        if (part.IsEmpty())
             continue;
-        }
         if (!display::Get().CopyShown(fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth,
                                       fFbHeight,
                                       display::Box{part.x0, part.y0, part.x1 - part.x0,
@@ -1035,10 +1034,8 @@ void BWindow::RepairStalePixels(const IRect& area)
             // The display lost the frame: the area is drawn again instead.
             InvalidateWindow(BRect(part.x0, part.y0, part.x1 - 1, part.y1 - 1));
         }
-        for (const IRect& rest : interface_private::Subtract({stale}, area))
-            kept.push_back(rest);
     }
-    fStale.swap(kept);
+    fStale = interface_private::Subtract(fStale, area);
 }
 
 void BWindow::RepairAllStalePixels()
