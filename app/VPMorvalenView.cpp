@@ -47,9 +47,8 @@ TLoadThread::TLoadThread(const std::vector<std::string>& names, uint32 index, in
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(new BTranslatorRoster()), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fTarget(target), fMessenger(target)
 {
-    fRoster->AddTranslators();
 }
 
 TLoadThread::~TLoadThread()
@@ -68,6 +67,10 @@ void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption)
 
 int32 TLoadThread::Execute()
 {
+    // The roster is made here, not by the constructor on the window's
+    // thread, where a step would wait for it.
+    fRoster = new BTranslatorRoster();
+    fRoster->AddTranslators();
     BMessage message(kMsgImageLoaded);
     TImage* image = nullptr;
     if (fIndex < fNames.size()) {

@@ -103,7 +103,7 @@ private:
     int32 fDelta;
     std::string fNextImageFileName;
     std::string fPrevImageFileName;
-    BTranslatorRoster* fRoster;
+    BTranslatorRoster* fRoster; // made and used on the loader's thread
     BHandler* fTarget;     // not used on the loader's thread
     BMessenger fMessenger; // to fTarget, made by the constructor
     bool fScale = false;
