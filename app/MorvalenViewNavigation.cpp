@@ -77,7 +77,6 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
     // the new one. When it arrives it is placed or deleted like any other.
     fWaitingThread = 0;
     BEntry entry(&ref, false);
-    fNames.clear();
     BDirectory folder;
     if (entry.IsDirectory())
         folder.SetTo(&entry);
@@ -88,13 +87,15 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
     // The references name the entries themselves (links are not followed);
     // a path is the folder's path and the leaf name.
     entry_ref child;
+    std::vector<std::string> names;
     while (folder.GetNextRef(&child) == B_OK) {
         if (!child.dirPath.empty() && child.dirPath.back() == '/')
-            fNames.push_back(child.dirPath + child.name);
+            names.push_back(child.dirPath + child.name);
         else
-            fNames.push_back(child.dirPath + "/" + child.name);
+            names.push_back(child.dirPath + "/" + child.name);
     }
-    std::sort(fNames.begin(), fNames.end());
+    std::sort(names.begin(), names.end());
+    fNames = TNameList(std::move(names));
 
     BPath ownPath;
     entry.GetPath(&ownPath);

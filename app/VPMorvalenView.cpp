@@ -42,7 +42,7 @@ status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, tra
 
 // --- TLoadThread ---
 
-TLoadThread::TLoadThread(const std::vector<std::string>& names, uint32 index, int32 delta,
+TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          const std::string& prevImageFileName, const std::string& nextImageFileName,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -40,13 +41,34 @@ inline constexpr int32 kSuspendedLoaderPriority = 1;
 
 // A folder's entries as full paths, sorted, and a position in them. Plain
 // code: it touches no window. Used on one thread at a time.
+// The paths of a folder's entries, in order. A list is never changed once
+// made, so the viewer and its loaders share one instead of copying it for
+// every loader (a folder may hold 100,000 entries).
+class TNameList
+{
+public:
+    TNameList() : fNames(std::make_shared<const std::vector<std::string>>()) {}
+    explicit TNameList(std::vector<std::string> names)
+        : fNames(std::make_shared<const std::vector<std::string>>(std::move(names)))
+    {
+    }
+
+    size_t size() const { return fNames->size(); }
+    bool empty() const { return fNames->empty(); }
+    const std::string& operator[](size_t i) const { return (*fNames)[i]; }
+    std::vector<std::string>::const_iterator begin() const { return fNames->begin(); }
+    std::vector<std::string>::const_iterator end() const { return fNames->end(); }
+    const std::vector<std::string>& Vector() const { return *fNames; }
+
+private:
+    std::shared_ptr<const std::vector<std::string>> fNames;
+};
+
 class TImageList
 {
 public:
     TImageList() = default;
-    TImageList(const std::vector<std::string>& names, uint32 index) : fIndex(index), fNames(names)
-    {
-    }
+    TImageList(const TNameList& names, uint32 index) : fIndex(index), fNames(names) {}
     virtual ~TImageList() = default;
 
     // Whether the file can be decoded into a bitmap: opened read-only and
@@ -69,11 +91,11 @@ public:
     }
 
     uint32 Index() const { return fIndex; }
-    const std::vector<std::string>& Names() const { return fNames; }
+    const std::vector<std::string>& Names() const { return fNames.Vector(); }
 
 protected:
     uint32 fIndex = kNoIndex;
-    std::vector<std::string> fNames;
+    TNameList fNames;
 };
 
 // Decodes one neighbour of the viewer's current image on a thread of its own,
@@ -84,7 +106,7 @@ protected:
 class TLoadThread : public TThread, public TImageList
 {
 public:
-    TLoadThread(const std::vector<std::string>& names, uint32 index, int32 delta,
+    TLoadThread(const TNameList& names, uint32 index, int32 delta,
                 const std::string& prevImageFileName, const std::string& nextImageFileName,
                 BHandler* target);
     ~TLoadThread() override;

@@ -7,6 +7,7 @@
 //     of the screen's framebuffer                                     budget 3.00
 //   opening a folder of 100,000 entries / reading and sorting names   budget 1.50
 //   peak memory while stepping through 200 images: no growth
+//   stepping in a folder of 100,000 images / in one of 200            budget 1.50
 //
 // The first two are measured with the default display option ("Fit Window
 // to Image") and with "Scale Image to Window".
@@ -340,6 +341,41 @@ int main()
             direct = std::min(direct, seconds_since(start));
         }
         report("open a folder of 100,000 entries", ours, direct, 1.5);
+    }
+
+    // Stepping in a folder of 100,000 small images against stepping in one
+    // of 200: the step itself should not grow with the folder.
+    {
+        auto make = [&](const std::string& where, int count) {
+            mkdir(where.c_str(), 0700);
+            const std::string first = where + "/000000.jpg";
+            write_jpeg(first, 64, 48);
+            for (int i = 1; i < count; i++) {
+                char name[32];
+                snprintf(name, sizeof name, "/%06d.jpg", i);
+                link(first.c_str(), (where + name).c_str());
+            }
+            return first;
+        };
+        const std::string few = make(folder + "/few", 200);
+        const std::string many = make(folder + "/many", 100000);
+        Bench bench;
+        gPrefs.fEnablePreload = true;
+        auto stepping = [&](const std::string& first) {
+            bench.Open(first);
+            double best = 1e9;
+            for (int i = 0; i < 6; i++) {
+                bench.WaitForLoaders();
+                auto start = std::chrono::steady_clock::now();
+                bench.Post(BMessage(kMsgDisplayNextImage));
+                bench.Sync();
+                best = std::min(best, seconds_since(start));
+            }
+            return best;
+        };
+        const double inFew = stepping(few);
+        const double inMany = stepping(many);
+        report("step in a folder of 100,000 images / of 200", inMany, inFew, 1.5);
     }
 
     std::error_code error;

@@ -77,7 +77,10 @@ TEST(ImageListTest, WhatIsAnImageIsDecidedByContentOnly)
 class TestList : public TImageList
 {
 public:
-    TestList(const std::vector<std::string>& names, uint32 index) : TImageList(names, index) {}
+    TestList(const std::vector<std::string>& names, uint32 index)
+        : TImageList(TNameList(names), index)
+    {
+    }
 };
 
 TEST(ImageListTest, SearchSkipsNonImagesAndStopsAtTheEnds)
