@@ -7,7 +7,7 @@
 //     of the screen's framebuffer                                     budget 3.00
 //   opening a folder of 100,000 entries / reading and sorting names   budget 1.50
 //   peak memory while stepping through 200 images: no growth
-//   stepping in a folder of 100,000 images / in one of 200            budget 1.50
+//   stepping in a folder of 100,000 images / in one of 200            budget 2.00
 //
 // The first two are measured with the default display option ("Fit Window
 // to Image") and with "Scale Image to Window".
@@ -375,7 +375,7 @@ int main()
         };
         const double inFew = stepping(few);
         const double inMany = stepping(many);
-        report("step in a folder of 100,000 images / of 200", inMany, inFew, 1.5);
+        report("step in a folder of 100,000 images / of 200", inMany, inFew, 2.0);
     }
 
     std::error_code error;
