@@ -660,8 +660,11 @@ void BWindow::SetFrameInternal(BRect frame, bool fromUser)
     bool changed = w != fFrame.Width() || h != fFrame.Height();
     fFrame.right = fFrame.left + w;
     fFrame.bottom = fFrame.top + h;
-    // A user's resize beyond the limits is set back to them.
-    if (!fromUser || w != frame.Width() || h != frame.Height())
+    // A user's resize beyond the limits is set back to them. A size that
+    // stays is not sent again (as a move to the same place is not): the
+    // display would be asked to wait for nothing, or set back a resize the
+    // user is making.
+    if (fromUser ? (w != frame.Width() || h != frame.Height()) : changed)
         display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
     if (!changed)
         return;
