@@ -228,6 +228,8 @@ private:
 
     // Runs fn on the display thread and waits for it.
     void Call(std::function<void()> fn);
+    // Runs fn on the display thread after what is queued, without waiting.
+    void Post(std::function<void()> fn);
     void Loop(std::promise<bool>* started);
     void HandleEvent(const SDL_Event& e);
     void Emit(Window* w, Event event);
@@ -303,18 +305,27 @@ void SdlBackend::Call(std::function<void()> fn)
     }
     auto done = std::make_shared<std::promise<void>>();
     std::future<void> f = done->get_future();
+    Post([fn = std::move(fn), done] {
+        fn();
+        done->set_value();
+    });
+    f.wait();
+}
+
+void SdlBackend::Post(std::function<void()> fn)
+{
+    if (std::this_thread::get_id() == fThread.get_id()) {
+        fn();
+        return;
+    }
     {
         std::lock_guard lock(fQueueLock);
-        fQueue.push_back([fn = std::move(fn), done] {
-            fn();
-            done->set_value();
-        });
+        fQueue.push_back(std::move(fn));
     }
     SDL_Event wake;
     SDL_zero(wake);
     wake.type = fWakeEvent;
     SDL_PushEvent(&wake);
-    f.wait();
 }
 
 void SdlBackend::Loop(std::promise<bool>* started)
@@ -801,7 +812,9 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 
 void SdlBackend::SetTitle(WindowId id, const std::string& title)
 {
-    Call([&] {
+    // Each image shown sets the title: the window's thread does not wait for
+    // a display thread that may be handing the last frame to the screen.
+    Post([this, id, title] {
         if (Window* w = Find(id))
             SDL_SetWindowTitle(w->window, title.c_str());
     });
