@@ -159,6 +159,21 @@ public:
 
     void Post(BMessage message) { fWindow->PostMessage(&message, fWindow->fViewer); }
 
+    // The shortest of some steps onto the pre-loaded neighbour, each from
+    // the moment it is asked for until it is presented.
+    double BestStep(int times = 6)
+    {
+        double best = 1e9;
+        for (int i = 0; i < times; i++) {
+            WaitForLoaders();
+            auto start = std::chrono::steady_clock::now();
+            Post(BMessage(kMsgDisplayNextImage));
+            Sync();
+            best = std::min(best, seconds_since(start));
+        }
+        return best;
+    }
+
     void Open(const std::string& path)
     {
         entry_ref ref;
@@ -274,14 +289,7 @@ int main()
                 copy = std::min(copy, seconds_since(start));
                 from[i] = to[i + 1];
             }
-            double step = 1e9;
-            for (int i = 0; i < 6; i++) {
-                bench.WaitForLoaders();
-                auto start = std::chrono::steady_clock::now();
-                bench.Post(BMessage(kMsgDisplayNextImage));
-                bench.Sync();
-                step = std::min(step, seconds_since(start));
-            }
+            const double step = bench.BestStep();
             what = std::string("step onto pre-loaded neighbour, ") + name;
             report(what.c_str(), step, copy, 3.0);
         }
@@ -361,20 +369,10 @@ int main()
         const std::string many = make(folder + "/many", 100000);
         Bench bench;
         gPrefs.fEnablePreload = true;
-        auto stepping = [&](const std::string& first) {
-            bench.Open(first);
-            double best = 1e9;
-            for (int i = 0; i < 6; i++) {
-                bench.WaitForLoaders();
-                auto start = std::chrono::steady_clock::now();
-                bench.Post(BMessage(kMsgDisplayNextImage));
-                bench.Sync();
-                best = std::min(best, seconds_since(start));
-            }
-            return best;
-        };
-        const double inFew = stepping(few);
-        const double inMany = stepping(many);
+        bench.Open(few);
+        const double inFew = bench.BestStep();
+        bench.Open(many);
+        const double inMany = bench.BestStep();
         report("step in a folder of 100,000 images / of 200", inMany, inFew, 2.0);
     }
 
