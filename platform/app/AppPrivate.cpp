@@ -121,6 +121,13 @@ bool LooperPort::Stopped() const
     return stopped || closed;
 }
 
+void LooperPort::Refuse()
+{
+    std::lock_guard<std::recursive_mutex> lock(queue.fLock);
+    closed = true;
+    changed.notify_all();
+}
+
 void LooperPort::Close()
 {
     std::deque<BMessage*> left;

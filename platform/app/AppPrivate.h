@@ -45,6 +45,10 @@ struct LooperPort {
     // Makes Next return null (until Resume) without closing the port.
     void Stop();
     bool Stopped() const;
+    // Refuses further posts; what is queued stays for the looper's owner
+    // to look through (a window's views free what their messages carry)
+    // until Close.
+    void Refuse();
     // Refuses further posts and deletes what is queued.
     void Close();
 

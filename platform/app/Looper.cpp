@@ -273,8 +273,10 @@ void BLooper::Quit()
 
 void BLooper::CloseWhileLocked()
 {
+    // What is still queued is deleted with the looper, after its subclass
+    // is gone: a window's views free what the reports they expect carry.
     app_private::unregister_looper(this);
-    fPort->Close();
+    fPort->Refuse();
 }
 
 bool BLooper::QuitRequested()

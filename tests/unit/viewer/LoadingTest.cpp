@@ -378,6 +378,31 @@ TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
     fHost.reset();
 }
 
+TEST_F(LoadingTest, ReportQueuedWhenTheWindowQuitsIsFreed)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1200, 1200);
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
+    BMessage open(B_REFS_RECEIVED);
+    open.AddRef("refs", &ref);
+    fHost->Post(open);
+    fHost->Sync();
+    // Held here, the window cannot take the loader's report: it is still
+    // queued when the window quits (from this thread, as a program's end
+    // quits its windows), and its image must not go with the queue. The
+    // sanitizer runs check.
+    ASSERT_TRUE(fHost->Window()->Lock());
+    bool queued = false;
+    for (int i = 0; i < 5000 && !queued; i++) {
+        queued = fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
+        if (!queued)
+            snooze(1000);
+    }
+    EXPECT_TRUE(queued);
+    fHost.reset();
+}
+
 TEST_F(LoadingTest, OpeningAFolderWhileWaitingEndsTheWait)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
