@@ -160,17 +160,27 @@ public:
     void Post(BMessage message) { fWindow->PostMessage(&message, fWindow->fViewer); }
 
     // The shortest of some steps onto the pre-loaded neighbour, each from
-    // the moment it is asked for until it is presented.
-    double BestStep(int times = 6)
+    // the moment it is asked for until the new picture is presented (the
+    // window hands its frame to the screen; what the step does after that,
+    // starting the next loader, is not waited for). *handled, when given,
+    // gets the shortest time until the step's message was handled.
+    double BestStep(int times = 6, double* handled = nullptr)
     {
-        double best = 1e9;
+        const display::WindowId id = fScreen->Windows().front();
+        double best = 1e9, done = 1e9;
         for (int i = 0; i < times; i++) {
             WaitForLoaders();
+            const int32 before = fScreen->State(id).presents;
             auto start = std::chrono::steady_clock::now();
             Post(BMessage(kMsgDisplayNextImage));
-            Sync();
+            while (fScreen->State(id).presents == before && seconds_since(start) < 5)
+                std::this_thread::sleep_for(std::chrono::microseconds(20));
             best = std::min(best, seconds_since(start));
+            Sync();
+            done = std::min(done, seconds_since(start));
         }
+        if (handled != nullptr)
+            *handled = done;
         return best;
     }
 
@@ -289,9 +299,11 @@ int main()
                 copy = std::min(copy, seconds_since(start));
                 from[i] = to[i + 1];
             }
-            const double step = bench.BestStep();
+            double handled = 0;
+            const double step = bench.BestStep(6, &handled);
             what = std::string("step onto pre-loaded neighbour, ") + name;
             report(what.c_str(), step, copy, 3.0);
+            printf("  %-60s %8.2f ms\n", "until the step's message is handled", handled * 1e3);
         }
 
         // Memory while stepping through all 200 images.

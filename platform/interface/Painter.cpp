@@ -50,6 +50,8 @@ constexpr uint32 kOpaqueAlpha = std::endian::native == std::endian::little ? 0xf
 // kCopyThreads threads.
 constexpr int64 kParallelCopyPixels = 1 << 20;
 constexpr int32 kCopyThreads = 16;
+// Fills of at least this many pixels are cut likewise.
+constexpr int64 kParallelFillPixels = 1 << 18;
 
 inline uint8 Mix(uint32 src, uint32 dst, uint32 a)
 {
@@ -271,13 +273,21 @@ void Painter::Fill(const Canvas& canvas, IRect area, rgb_color color)
     uint32 v = uint32(color.blue) | uint32(color.green) << 8 | uint32(color.red) << 16 |
                uint32(canvas.keepsAlpha ? color.alpha : 255) << 24;
     // The first row is filled pixel by pixel, the others are copies of it
-    // (the library's copy is many times faster than a loop of stores).
-    const size_t rowBytes = static_cast<size_t>(area.x1 - area.x0) * 4;
-    uint8* first = canvas.bits + static_cast<size_t>(area.y0) * canvas.bytesPerRow + area.x0 * 4;
-    uint32* pixels = reinterpret_cast<uint32*>(first);
-    std::fill(pixels, pixels + (area.x1 - area.x0), v);
-    for (int32 y = area.y0 + 1; y < area.y1; y++)
-        memcpy(first + static_cast<size_t>(y - area.y0) * canvas.bytesPerRow, first, rowBytes);
+    // (the library's copy is many times faster than a loop of stores). A
+    // large area, bound by writing memory, is cut over the worker pool.
+    const int32 width = area.x1 - area.x0;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    auto rows = [&](int32 from, int32 to) {
+        uint8* first =
+            canvas.bits + static_cast<size_t>(area.y0 + from) * canvas.bytesPerRow + area.x0 * 4;
+        uint32* pixels = reinterpret_cast<uint32*>(first);
+        std::fill(pixels, pixels + width, v);
+        for (int32 y = from + 1; y < to; y++)
+            memcpy(first + static_cast<size_t>(y - from) * canvas.bytesPerRow, first, rowBytes);
+    };
+    const int32 height = area.y1 - area.y0;
+    const int32 parts = static_cast<int64>(width) * height < kParallelFillPixels ? 1 : kCopyThreads;
+    ParallelFor(height, parts, rows);
 }
 
 bool Painter::FillOverwrites(const pattern& p) const
