@@ -267,7 +267,7 @@ private:
 
     // Touched on the display thread only.
     std::map<WindowId, Window> fWindows;
-    Box fScreen{0, 0, 1024, 768};
+    Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
@@ -985,9 +985,10 @@ void SdlBackend::FlushPresents()
 
 Box SdlBackend::ScreenFrame()
 {
-    Box screen;
-    Call([&] { screen = fScreen; });
-    return screen;
+    // Set on the display thread before Start() returns and never changed
+    // after: read without waiting for the display thread, which may be busy
+    // handing a frame to the X server.
+    return fScreen;
 }
 
 } // namespace
