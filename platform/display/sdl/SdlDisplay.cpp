@@ -243,6 +243,7 @@ private:
                f.y + f.height >= fScreen.y + fScreen.height;
     }
     void ReadStartupKeys();
+    void GuardAgainstLostWakeUps();
     void SyncKeyState();
 
     // Pixels waiting for the display thread, per window.
@@ -338,6 +339,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
     // surface only adds a texture upload, and loading the GL driver
     // (a software rasteriser where there is no GPU) delays the first frame.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    GuardAgainstLostWakeUps();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(false);
         return;
@@ -413,6 +415,36 @@ void SdlBackend::ReadStartupKeys()
         keys::SetLocks(locks);
     }
     XCloseDisplay(display);
+}
+
+namespace
+{
+
+XErrorHandler gOtherXErrorHandler = nullptr;
+
+// SDL wakes its event loop from other threads by sending an event to one of
+// the program's windows over a second connection; when that window is
+// destroyed meanwhile (a panel or alert closing, the program quitting) the
+// server answers BadWindow, which Xlib's default handler turns into exit(1)
+// on whatever thread reads that connection next. The wake-up is not needed
+// then: that error is ignored, every other goes where it went before.
+int IgnoreLostWakeUps(Display* display, XErrorEvent* error)
+{
+    constexpr unsigned char kSendEvent = 25; // X_SendEvent
+    if (error->error_code == BadWindow && error->request_code == kSendEvent)
+        return 0;
+    return gOtherXErrorHandler != nullptr ? gOtherXErrorHandler(display, error) : 0;
+}
+
+} // namespace
+
+// Before SDL starts: its X11 driver keeps the handler it finds, calls it
+// for the errors it does not catch itself and puts it back when it ends,
+// while the connection that carries the wake-ups is closed (and its last
+// errors read) only after that.
+void SdlBackend::GuardAgainstLostWakeUps()
+{
+    gOtherXErrorHandler = XSetErrorHandler(&IgnoreLostWakeUps);
 }
 
 // After the keyboard focus comes back, SDL's own state is the truth.

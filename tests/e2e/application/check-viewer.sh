@@ -71,7 +71,14 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 moved_x=$X
 moved_y=$Y
 kill -TERM "$E2E_PID"
-wait "$E2E_PID" || { echo "the program did not end cleanly: $?" >&2; fail=1; }
+status=0
+wait "$E2E_PID" || status=$?
+if [ "$status" -ne 0 ]; then
+    # The next start writes its own log: show this one's now.
+    echo "the program did not end cleanly: $status" >&2
+    cat "$work/program.log" >&2
+    fail=1
+fi
 E2E_PID=
 states="$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc"
 [ -s "$states" ] || { echo "no exit states written" >&2; fail=1; }
