@@ -27,7 +27,10 @@ class BMenuBar;
 namespace viewer_test
 {
 
-inline constexpr auto kWatchdog = std::chrono::seconds(10);
+// How long a wait may take before the test calls it stuck. Generous: a
+// loader runs at a lowered priority, and under the thread sanitizer on a
+// machine busy with other tests a large decode can take many seconds.
+inline constexpr auto kWatchdog = std::chrono::seconds(60);
 
 // --- Fixtures ---
 
