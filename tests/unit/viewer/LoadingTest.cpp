@@ -337,12 +337,7 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1200, 1200);
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
-    fHost->Post(open);
-    fHost->Sync();
+    fHost->Open(fFolder / "a.png");
     EXPECT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
     // The window and its viewer go while b is decoded; the loader is waited
     // for, and its image is freed: the sanitizer runs check.
@@ -382,19 +377,15 @@ TEST_F(LoadingTest, ReportQueuedWhenTheWindowQuitsIsFreed)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1200, 1200);
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
-    fHost->Post(open);
-    fHost->Sync();
+    fHost->Open(fFolder / "a.png");
     // Held here, the window cannot take the loader's report: it is still
     // queued when the window quits (from this thread, as a program's end
     // quits its windows), and its image must not go with the queue. The
     // sanitizer runs check.
     ASSERT_TRUE(fHost->Window()->Lock());
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
     bool queued = false;
-    for (int i = 0; i < 5000 && !queued; i++) {
+    while (!queued && std::chrono::steady_clock::now() < deadline) {
         queued = fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
         if (!queued)
             snooze(1000);
