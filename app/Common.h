@@ -108,6 +108,27 @@ enum : uint32 {
     kMsgPrefEnablePreloadChanged = 'pepc',
 };
 
+// Whether the code is one of the preference-change notices above.
+inline bool is_pref_notice(uint32 what)
+{
+    switch (what) {
+    case kMsgPrefCommentAlignChanged:
+    case kMsgPrefCommentEncodingChanged:
+    case kMsgPrefCommentFontFamilyChanged:
+    case kMsgPrefColChanged:
+    case kMsgPrefCommentMarginChanged:
+    case kMsgPrefCommentPaddingChanged:
+    case kMsgPrefCommentFontSizeChanged:
+    case kMsgPrefCommentFileExtsChanged:
+    case kMsgPrefDisplayOptionChanged:
+    case kMsgPrefEnableCommentChanged:
+    case kMsgPrefEnablePreloadChanged:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The int32 field that carries a display option in a message.
 inline constexpr char kFieldDispOpt[] = "DispOpt";
 

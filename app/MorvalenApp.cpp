@@ -88,22 +88,13 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgIAPChanged:
         IAPChanged(message);
         break;
-    // The display option and the comment switch change from the View menu
-    // as well; the other notices come from the preferences dialog.
-    case kMsgPrefDisplayOptionChanged:
-    case kMsgPrefEnableCommentChanged:
-    case kMsgPrefCommentAlignChanged:
-    case kMsgPrefCommentEncodingChanged:
-    case kMsgPrefCommentFontFamilyChanged:
-    case kMsgPrefColChanged:
-    case kMsgPrefCommentMarginChanged:
-    case kMsgPrefCommentPaddingChanged:
-    case kMsgPrefCommentFontSizeChanged:
-    case kMsgPrefCommentFileExtsChanged:
-    case kMsgPrefEnablePreloadChanged:
-        forward_to_window(message, fMainWindow);
-        break;
     default:
+        // The display option and the comment switch change from the View
+        // menu as well; the other notices come from the preferences dialog.
+        if (is_pref_notice(message->what)) {
+            forward_to_window(message, fMainWindow);
+            break;
+        }
         BApplication::MessageReceived(message);
         break;
     }

@@ -12,6 +12,7 @@
 #include <Path.h>
 #include <String.h>
 
+#include "app/Common.h"
 #include "app/MorvalenView.h"
 #include "app/VPMorvalenWindow.h"
 #include "toolkit/MiscUtils.h"
@@ -283,17 +284,6 @@ void TMorvalenWindow::RemoveHistoryRqtd(BMessage* message)
 void TMorvalenWindow::MessageReceived(BMessage* message)
 {
     switch (message->what) {
-    case kMsgPrefCommentAlignChanged:
-    case kMsgPrefCommentEncodingChanged:
-    case kMsgPrefCommentFontFamilyChanged:
-    case kMsgPrefColChanged:
-    case kMsgPrefCommentMarginChanged:
-    case kMsgPrefCommentPaddingChanged:
-    case kMsgPrefCommentFontSizeChanged:
-    case kMsgPrefCommentFileExtsChanged:
-    case kMsgPrefEnablePreloadChanged:
-        PostMessage(message, fViewer);
-        break;
     case kMsgPrefDisplayOptionChanged:
         PrefDisplayOptionChanged();
         PostMessage(message, fViewer);
@@ -319,6 +309,11 @@ void TMorvalenWindow::MessageReceived(BMessage* message)
         IAPChanged(message);
         break;
     default:
+        // The other preference notices are the viewer's alone.
+        if (is_pref_notice(message->what)) {
+            PostMessage(message, fViewer);
+            break;
+        }
         TBasicWindow::MessageReceived(message);
         break;
     }

@@ -124,21 +124,11 @@ THostWindow::THostWindow(BRect frame)
 
 void THostWindow::MessageReceived(BMessage* message)
 {
-    switch (message->what) {
-    case kMsgPrefCommentAlignChanged:
-    case kMsgPrefCommentEncodingChanged:
-    case kMsgPrefCommentFontFamilyChanged:
-    case kMsgPrefColChanged:
-    case kMsgPrefCommentMarginChanged:
-    case kMsgPrefCommentPaddingChanged:
-    case kMsgPrefCommentFontSizeChanged:
-    case kMsgPrefCommentFileExtsChanged:
-    case kMsgPrefEnablePreloadChanged:
-    case kMsgPrefDisplayOptionChanged:
-    case kMsgPrefEnableCommentChanged:
-    case B_REFS_RECEIVED:
+    if (is_pref_notice(message->what) || message->what == B_REFS_RECEIVED) {
         PostMessage(message, fViewer);
-        break;
+        return;
+    }
+    switch (message->what) {
     case kMsgAddHistory:
     case kMsgRemoveHistory:
         fHistory.push_back(*message);
