@@ -46,6 +46,7 @@
 #include "app/VPMorvalenWindow.h"
 #include "toolkit/GUIBase.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/WindowTestSupport.h"
 
 namespace
 {
@@ -68,20 +69,7 @@ void write_jpeg(const std::string& path, int width, int height)
     }
 }
 
-// Runs a function on the window's thread, after what is queued.
-class RunFilter : public BMessageFilter
-{
-public:
-    static constexpr uint32 kWhat = 'brun';
-    RunFilter() : BMessageFilter(kWhat) {}
-    filter_result Filter(BMessage* message, BHandler**) override
-    {
-        void* pointer = nullptr;
-        if (message->FindPointer("fn", &pointer) == B_OK)
-            (*static_cast<std::function<void()>*>(pointer))();
-        return B_SKIP_MESSAGE;
-    }
-};
+using window_test::RunFilter;
 
 // The main window as the program builds it: menu bar, viewer, key filter.
 class BenchWindow : public TBasicWindow

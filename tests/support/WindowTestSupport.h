@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -214,5 +215,23 @@ inline int32 Blue(uint32 p)
 {
     return p & 0xff;
 }
+
+// Runs the std::function<void()> whose address a kWhat message carries as
+// "fn", on the looper's thread, after what was queued before it.
+class RunFilter : public BMessageFilter
+{
+public:
+    static constexpr uint32 kWhat = 'trun';
+
+    RunFilter() : BMessageFilter(kWhat) {}
+
+    filter_result Filter(BMessage* message, BHandler**) override
+    {
+        void* pointer = nullptr;
+        if (message->FindPointer("fn", &pointer) == B_OK)
+            (*static_cast<std::function<void()>*>(pointer))();
+        return B_SKIP_MESSAGE;
+    }
+};
 
 } // namespace window_test

@@ -24,6 +24,7 @@
 #include "app/Common.h"
 #include "app/VPMorvalenWindow.h"
 #include "tests/support/FixtureFiles.h"
+#include "tests/support/WindowTestSupport.h"
 
 namespace viewer_test
 {
@@ -160,22 +161,7 @@ private:
     std::function<void()> fHook;
 };
 
-// Runs the function whose address the message carries, on the window's thread.
-class RunFilter : public BMessageFilter
-{
-public:
-    static constexpr uint32 kWhat = 'trun';
-
-    RunFilter() : BMessageFilter(kWhat) {}
-
-    filter_result Filter(BMessage* message, BHandler**) override
-    {
-        void* pointer = nullptr;
-        if (message->FindPointer("fn", &pointer) == B_OK)
-            (*static_cast<std::function<void()>*>(pointer))();
-        return B_SKIP_MESSAGE;
-    }
-};
+using window_test::RunFilter;
 
 } // namespace
 
