@@ -147,10 +147,7 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1600, 1600);
     Images({"c.png"});
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
+    const BMessage open = RefsMessage(fFolder / "a.png");
     // Queued together: the second Next comes while the viewer waits.
     fHost->Locked([&] {
         fHost->Post(open);
@@ -193,10 +190,7 @@ TEST_F(LoadingTest, DecodingOnTheWindowsThreadLowersTheNewestLoader)
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1600, 1600);
     Images({"c.png"});
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
+    const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Locked([&] {
         fHost->Post(open);                 // starts the loader of b
         fHost->Post(kMsgDisplayLastImage); // decodes c itself
@@ -348,10 +342,7 @@ TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_png(fFolder / "b.png", 120, 80, 0x405060);
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
+    const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Post(open);
     // On the window's thread, after the opening: wait until the loader has
     // sent its image (it lies in the queue behind this), then take the
@@ -454,10 +445,7 @@ class ForgetQuestionTest : public LoadingTest, public ::testing::WithParamInterf
 TEST_P(ForgetQuestionTest, ControlHeldOnARecentFileAsksToForgetItInstead)
 {
     Images({"a.png"});
-    entry_ref ref;
-    ASSERT_EQ(get_ref_for_path((fFolder / "a.png").c_str(), &ref), B_OK);
-    BMessage open(B_REFS_RECEIVED);
-    open.AddRef("refs", &ref);
+    const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Screen().HoldModifiers(B_CONTROL_KEY);
     fHost->Post(open);
     display::WindowId alert = display::kNoWindow;

@@ -207,13 +207,18 @@ void Host::Post(BMessage message)
     fWindow->PostMessage(&message, fWindow->Viewer());
 }
 
-void Host::Open(const std::string& path)
+BMessage RefsMessage(const std::string& path)
 {
     entry_ref ref;
-    ASSERT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+    EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
     BMessage message(B_REFS_RECEIVED);
     message.AddRef("refs", &ref);
-    Post(message);
+    return message;
+}
+
+void Host::Open(const std::string& path)
+{
+    Post(RefsMessage(path));
     Sync();
 }
 

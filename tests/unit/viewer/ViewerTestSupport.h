@@ -83,6 +83,9 @@ private:
     TMorvalenView* fViewer;
 };
 
+// A B_REFS_RECEIVED naming the file, as the application forwards it.
+BMessage RefsMessage(const std::string& path);
+
 // One viewer in one headless window. The screen's size and the window's frame
 // are chosen by the test; the settings folder is a temporary one.
 class Host
