@@ -66,14 +66,7 @@ void TMorvalenView::ShowScrollBars(BRect image, BRect area)
 {
     const float valueH = fScrollBarH->Value();
     const float valueV = fScrollBarV->Value();
-    if (!fCornerView->IsHidden())
-        fCornerView->Hide();
-    for (TScrollBar* bar : {fScrollBarH, fScrollBarV}) {
-        if (!bar->IsHidden()) {
-            bar->SetValue(0);
-            bar->Hide();
-        }
-    }
+    HideScrollBars();
     const float dw = image.Width();
     const float dh = image.Height();
     const float top = ViewTop();

@@ -421,8 +421,14 @@ void FilePanelWindow::OpenClicked()
         SetFolder(selected[0]->ref.FullPath());
         return;
     }
+    ChooseChoosable(selected);
+}
+
+// Chooses those of the entries that the panel's flavours allow, if any.
+void FilePanelWindow::ChooseChoosable(const std::vector<const PanelEntry*>& entries)
+{
     std::vector<entry_ref> refs;
-    for (const PanelEntry* entry : selected) {
+    for (const PanelEntry* entry : entries) {
         if (IsChoosable(*entry, fNodeFlavors))
             refs.push_back(entry->ref);
     }
@@ -437,13 +443,7 @@ void FilePanelWindow::ListInvoked()
         SetFolder(selected[0]->ref.FullPath());
         return;
     }
-    std::vector<entry_ref> refs;
-    for (const PanelEntry* entry : selected) {
-        if (IsChoosable(*entry, fNodeFlavors))
-            refs.push_back(entry->ref);
-    }
-    if (!refs.empty())
-        Choose(refs);
+    ChooseChoosable(selected);
 }
 
 void FilePanelWindow::PathEntered()

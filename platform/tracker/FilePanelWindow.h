@@ -72,6 +72,7 @@ private:
     void GoToParent();
     // Sends the refs to the target; then closes when hiding when done.
     void Choose(const std::vector<entry_ref>& refs);
+    void ChooseChoosable(const std::vector<const PanelEntry*>& entries);
     // Hides the window and tells the target that the panel closed.
     void ClosePanel();
     void ShowProblem(const char* key, const std::string& path);
