@@ -268,19 +268,16 @@ void TComment::Resize(float width)
 
     // Only the paragraphs that can reach the box are laid out: each one
     // gives at least one line, and the lines past the box are never drawn.
-    // The engine lays out again on every change, so the text comes last.
-    fLayoutEngine->SetText("");
     fLayoutEngine->SetTextRect(BRect(0, 0, fWidth - 2 * padding, kTextRectHeight));
     fLayoutEngine->SetText(fText.c_str(), paragraphs_length(fText, maxLines));
-
-    const int32 lines = std::min(fLayoutEngine->CountLines(), maxLines);
-    float widest = 0;
-    for (int32 i = 0; i < lines; i++)
-        widest = std::max(widest, fLayoutEngine->LineWidth(i));
 
     DeleteBox();
     if (fText.empty())
         return;
+    const int32 lines = std::min(fLayoutEngine->CountLines(), maxLines);
+    float widest = 0;
+    for (int32 i = 0; i < lines; i++)
+        widest = std::max(widest, fLayoutEngine->LineWidth(i));
 
     const BRect bounds(0, 0, 2 * padding + widest, line_height(height) * lines + 2 * padding);
     fBoxBitmap = new BBitmap(bounds, B_RGBA32, true);
@@ -311,7 +308,6 @@ status_t TComment::SetFont()
 {
     fFont.SetFamilyAndStyle(gPrefs.fCommentFontFamily.c_str(), nullptr);
     fFont.SetSize(comment_font_size());
-    fLayoutEngine->SetText(""); // laid out once, by Resize, in the new font
     ApplyFont();
     Resize(fWidth);
     return B_OK;

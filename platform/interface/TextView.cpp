@@ -79,6 +79,16 @@ status_t BTextView::Archive(BMessage* archive, bool deep) const
 
 void BTextView::Relayout()
 {
+    // Laid out when next asked: a caller that changes the text, the
+    // rectangle and the font one after another pays for one layout.
+    fLinesValid = false;
+    Invalidate();
+}
+
+const std::vector<BTextView::Line>& BTextView::Lines() const
+{
+    if (fLinesValid)
+        return fLines;
     using namespace interface_private;
     std::lock_guard lock(TextLock());
     fLines.clear();
@@ -116,7 +126,8 @@ void BTextView::Relayout()
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     g_object_unref(layout);
-    Invalidate();
+    fLinesValid = true;
+    return fLines;
 }
 
 void BTextView::Draw(BRect)
@@ -131,7 +142,7 @@ void BTextView::Draw(BRect)
         int32 end = OffsetAt(i + 1);
         while (end > start && (fText[end - 1] == '\n' || fText[end - 1] == '\r'))
             end--;
-        const Line& l = fLines[i];
+        const Line& l = Lines()[i];
         float x = fTextRect.left;
         float room = fTextRect.Width() - l.width;
         if (fAlignment == B_ALIGN_RIGHT && room > 0)
@@ -356,14 +367,14 @@ void BTextView::SetAlignment(alignment flag)
 
 int32 BTextView::CountLines() const
 {
-    return static_cast<int32>(fLines.size());
+    return static_cast<int32>(Lines().size());
 }
 
 int32 BTextView::LineAt(int32 offset) const
 {
     int32 line = 0;
     for (int32 i = 0; i < CountLines(); i++) {
-        if (fLines[i].offset <= offset)
+        if (Lines()[i].offset <= offset)
             line = i;
     }
     return line;
@@ -375,7 +386,7 @@ int32 BTextView::OffsetAt(int32 line) const
         return 0;
     if (line >= CountLines())
         return TextLength();
-    return fLines[line].offset;
+    return Lines()[line].offset;
 }
 
 int32 BTextView::OffsetAt(BPoint point) const
@@ -384,7 +395,7 @@ int32 BTextView::OffsetAt(BPoint point) const
     std::lock_guard lock(TextLock());
     int32 line = 0;
     for (int32 i = 0; i < CountLines(); i++) {
-        if (point.y >= fTextRect.top + fLines[i].top)
+        if (point.y >= fTextRect.top + Lines()[i].top)
             line = i;
     }
     int32 start = OffsetAt(line);
@@ -413,12 +424,12 @@ BPoint BTextView::PointAt(int32 offset, float* height) const
 {
     offset = std::clamp(offset, 0, TextLength());
     int32 line = LineAt(offset);
-    if (fLines.empty()) {
+    if (Lines().empty()) {
         if (height != nullptr)
             *height = 0;
         return fTextRect.LeftTop();
     }
-    const Line& l = fLines[line];
+    const Line& l = Lines()[line];
     if (height != nullptr)
         *height = l.height;
     float x = fFont.StringWidth(fText.c_str() + l.offset, offset - l.offset);
@@ -429,14 +440,14 @@ float BTextView::LineWidth(int32 line) const
 {
     if (line < 0 || line >= CountLines())
         return 0;
-    return fLines[line].width;
+    return Lines()[line].width;
 }
 
 float BTextView::LineHeight(int32 line) const
 {
     if (line < 0 || line >= CountLines())
         return 0;
-    return fLines[line].height;
+    return Lines()[line].height;
 }
 
 float BTextView::TextHeight(int32 startLine, int32 endLine) const
@@ -445,5 +456,5 @@ float BTextView::TextHeight(int32 startLine, int32 endLine) const
     endLine = std::min(endLine, CountLines() - 1);
     if (startLine > endLine)
         return 0;
-    return fLines[endLine].top + fLines[endLine].height - fLines[startLine].top;
+    return Lines()[endLine].top + Lines()[endLine].height - Lines()[startLine].top;
 }

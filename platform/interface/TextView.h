@@ -89,7 +89,9 @@ private:
     };
 
     void InitText(BRect textRect, const BFont* font, const rgb_color* color);
+    // Marks the lines for laying out again; Lines() lays them out when read.
     void Relayout();
+    const std::vector<Line>& Lines() const;
 
     std::string fText;
     BRect fTextRect;
@@ -101,5 +103,6 @@ private:
     alignment fAlignment = B_ALIGN_LEFT;
     int32 fSelStart = 0;
     int32 fSelEnd = 0;
-    std::vector<Line> fLines;
+    mutable std::vector<Line> fLines;
+    mutable bool fLinesValid = false;
 };
