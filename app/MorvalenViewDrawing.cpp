@@ -17,7 +17,13 @@ void TMorvalenView::DisplayCurrentImage()
         return;
     const float w = Bounds().Width();
     const float h = Bounds().Height();
-    HideScrollBars();
+    // A new image starts at its top left. Which bars it needs is decided
+    // when it is laid out below; the options that scale it into the area
+    // show none.
+    ResetScrollBarPosition();
+    if (gPrefs.fDisplayOption == kDispOptFitImageToWindow ||
+        gPrefs.fDisplayOption == kDispOptScaleImageToWindow)
+        HideScrollBars();
     fCurrentImage->Resize(w, h - kStatusBarHeight);
     ResizeWindow(fCurrentImage);
     TComment* comment = fCurrentImage->Comment();

@@ -64,24 +64,39 @@ void TMorvalenView::ShowScrollBarV()
 
 void TMorvalenView::ShowScrollBars(BRect image, BRect area)
 {
-    const float valueH = fScrollBarH->Value();
-    const float valueV = fScrollBarV->Value();
-    HideScrollBars();
+    // The bars the image needs are decided first and only the ones that
+    // change are shown or hidden: a bar that stays (the next picture of a
+    // folder mostly has the same size) is not drawn again. A bar shown
+    // makes room for the other one, hence two rounds.
     const float dw = image.Width();
     const float dh = image.Height();
     const float top = ViewTop();
+    bool needH = false;
+    bool needV = false;
     for (int round = 0; round < 2; round++) {
-        if (area.Width() < dw + BarsWidth())
-            ShowScrollBarH();
-        if (dh + top + BarsHeight() > area.Height())
-            ShowScrollBarV();
+        if (area.Width() < dw + (needV ? kBarThickness : 0))
+            needH = true;
+        if (dh + top + kStatusBarHeight + (needH ? kHScrollBarExtra : 0) > area.Height())
+            needV = true;
     }
-    if (!fScrollBarH->IsHidden() && !fScrollBarV->IsHidden())
+    if (!(needH && needV) && !fCornerView->IsHidden())
+        fCornerView->Hide();
+    for (TScrollBar* bar : {fScrollBarH, fScrollBarV}) {
+        const bool need = bar == fScrollBarH ? needH : needV;
+        if (!need && !bar->IsHidden()) {
+            bar->SetValue(0);
+            bar->Hide();
+        } else if (need) {
+            bar->Show();
+        }
+    }
+    // Sized once both are as they will be.
+    if (needH)
+        ShowScrollBarH();
+    if (needV)
+        ShowScrollBarV();
+    if (needH && needV)
         fCornerView->Show();
-    if (!fScrollBarH->IsHidden())
-        fScrollBarH->SetValue(valueH);
-    if (!fScrollBarV->IsHidden())
-        fScrollBarV->SetValue(valueV);
 }
 
 void TMorvalenView::HideScrollBars()
