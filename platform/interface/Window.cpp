@@ -28,6 +28,9 @@ using interface_private::PixelsOf;
 namespace
 {
 
+// More invalid rectangles than this are merged into one.
+constexpr size_t kMaxInvalidParts = 8;
+
 // Asks the window to redraw; carries nothing.
 constexpr uint32 kMsgUpdate = '_UPD';
 
@@ -919,7 +922,18 @@ void BWindow::InvalidateWindow(BRect rect)
     rect = rect & Bounds();
     if (!rect.IsValid())
         return;
-    fInvalid = Union(fInvalid, rect);
+    for (const BRect& part : fInvalid) {
+        if (part.Contains(rect))
+            return;
+    }
+    std::erase_if(fInvalid, [&](const BRect& part) { return rect.Contains(part); });
+    fInvalid.push_back(rect);
+    if (fInvalid.size() > kMaxInvalidParts) {
+        BRect all;
+        for (const BRect& part : fInvalid)
+            all = Union(all, part);
+        fInvalid.assign(1, all);
+    }
 }
 
 void BWindow::Invalidate(BRect rect)
@@ -927,13 +941,15 @@ void BWindow::Invalidate(BRect rect)
     InvalidateWindow(rect);
 }
 
-void BWindow::DrawTree(BView* view, BRect update)
+void BWindow::DrawTree(BView* view, const std::vector<BRect>& parts)
 {
     if (view->fHidden)
         return;
     BRect frameInWindow = view->ConvertToScreen(view->Bounds());
     frameInWindow = ConvertFromScreen(frameInWindow);
-    BRect area = frameInWindow & update;
+    BRect area;
+    for (const BRect& part : parts)
+        area = Union(area, frameInWindow & part);
     if (!area.IsValid())
         return;
     // Clip to the ancestors too.
@@ -965,7 +981,7 @@ void BWindow::DrawTree(BView* view, BRect update)
     if ((view->fFlags & B_WILL_DRAW) != 0)
         view->Draw(local);
     for (int32 i = 0; i < view->CountChildren(); i++) {
-        DrawTree(view->ChildAt(i), update);
+        DrawTree(view->ChildAt(i), parts);
         fUpdateClip = clip;
     }
     if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0)
@@ -977,12 +993,13 @@ void BWindow::UpdateIfNeeded()
 {
     if (IsHidden())
         return;
-    if (fInvalid.IsValid()) {
-        BRect update = fInvalid;
-        fInvalid = BRect();
-        DrawTree(fTop, update);
+    if (!fInvalid.empty()) {
+        std::vector<BRect> parts;
+        parts.swap(fInvalid);
+        DrawTree(fTop, parts);
         fInUpdate = false;
-        fPresentArea = Union(fPresentArea, update);
+        for (const BRect& part : parts)
+            fPresentArea = Union(fPresentArea, part);
     }
     if (fPresentArea.IsValid())
         Present(fPresentArea);

@@ -219,7 +219,8 @@ private:
     void StartLooper();
     void ResizeFramebuffer(int32 width, int32 height);
     void SetFrameInternal(BRect frame, bool fromUser);
-    void DrawTree(BView* view, BRect updateInWindow);
+    // Draws the views that meet one of the parts (window coordinates).
+    void DrawTree(BView* view, const std::vector<BRect>& parts);
     void Present(BRect areaInWindow);
     void HandleInput(BMessage* message);
     // Keys that no view took: Enter presses the default button.
@@ -268,7 +269,10 @@ private:
     std::vector<interface_private::IRect> fStale; // framebuffer pixels
     int32 fFbWidth = 0;
     int32 fFbHeight = 0;
-    BRect fInvalid;     // needs redrawing (window coordinates; invalid: nothing)
+    // Needs redrawing, as a few rectangles (window coordinates): a view
+    // between two of them, say scroll bars between a picture and a status
+    // line, is not drawn again with them.
+    std::vector<BRect> fInvalid;
     BRect fPresentArea; // drawn but not yet presented
     BRect fUpdateClip;  // while Draw() hooks run: the area being redrawn
     bool fInUpdate = false;
