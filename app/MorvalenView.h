@@ -168,6 +168,8 @@ private:
     // travel.
     void StepImage(int32 delta);
     void JumpToEnd(int32 delta);
+    // Prepares, after a step, what the next one will show.
+    void PrepareNextStep();
     // The slot rules: taking the image of a slot, and putting the image that
     // arrived for the user's wait into slot s.
     void TakeCacheSlot(int32 slot);

@@ -115,6 +115,7 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
         if (LaunchLoadThread(+1) != B_OK)
             LaunchLoadThread(-1);
     }
+    PrepareNextStep();
 }
 
 status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* info)
@@ -153,11 +154,20 @@ status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* inf
 void TMorvalenView::SetNextImage()
 {
     StepImage(+1);
+    PrepareNextStep();
 }
 
 void TMorvalenView::SetPrevImage()
 {
     StepImage(-1);
+    PrepareNextStep();
+}
+
+void TMorvalenView::PrepareNextStep()
+{
+    // After the picture is shown: the next step's position text is ready.
+    if (fCurrentImage != nullptr && fIndex < fNames.size())
+        fStatusView->PrepareNeighbours(fIndex, static_cast<uint32>(fNames.size()));
 }
 
 void TMorvalenView::SetFirstImage()

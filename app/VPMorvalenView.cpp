@@ -219,10 +219,20 @@ TStatusView::TStatusView(BRect frame)
 
 TStatusView::~TStatusView() = default;
 
+namespace
+{
+
+// The position text: "5/12" for the fifth of twelve entries.
+std::string position_text(uint32 index, uint32 count)
+{
+    return std::to_string(static_cast<uint32>(index + 1)) + "/" + std::to_string(count);
+}
+
+} // namespace
+
 void TStatusView::SetImageInfo(uint32 index, uint32 count, TImage* image)
 {
-    fIndexView->SetText(
-        (std::to_string(static_cast<uint32>(index + 1)) + "/" + std::to_string(count)).c_str());
+    fIndexView->SetText(position_text(index, count).c_str());
     fKindView->SetText(image != nullptr ? image->Kind().c_str() : "");
     if (image != nullptr && image->OrgImage() != nullptr) {
         BRect bounds = image->OrgImage()->Bounds();
@@ -233,6 +243,16 @@ void TStatusView::SetImageInfo(uint32 index, uint32 count, TImage* image)
         fSizeView->SetText("");
     }
     SetScale(image);
+}
+
+void TStatusView::PrepareNeighbours(uint32 index, uint32 count)
+{
+    // Measuring a text lays it out, and the text engine keeps the layouts
+    // of recent texts: showing one of these will only draw it.
+    for (uint32 neighbour : {index - 1, index + 1}) {
+        if (neighbour < count)
+            fIndexView->StringWidth(position_text(neighbour, count).c_str());
+    }
 }
 
 void TStatusView::SetScale(TImage* image)

@@ -187,6 +187,9 @@ public:
 
     // count is the number of entries of the folder's list (images or not).
     void SetImageInfo(uint32 index, uint32 count, TImage* image);
+    // Lays out ahead the position texts of the entries beside index, so
+    // that a step onto one of them costs less; nothing is shown.
+    void PrepareNeighbours(uint32 index, uint32 count);
     void SetScale(TImage* image);
     void Clear();
 
