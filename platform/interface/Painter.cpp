@@ -46,10 +46,11 @@ int32 RoundCoord(double v)
 // word.
 constexpr uint32 kOpaqueAlpha = std::endian::native == std::endian::little ? 0xff000000u : 0xffu;
 
-// Unscaled bitmap copies of at least this many pixels are split over up to
-// kCopyThreads threads.
-constexpr int64 kParallelCopyPixels = 1 << 20;
+// Unscaled bitmap copies of at least kParallelCopyPixels pixels are split
+// over up to kCopyThreads threads.
 constexpr int32 kCopyThreads = 16;
+// Rows of a copy at least this long are written with streaming stores.
+constexpr int32 kStreamedRowPixels = 1024;
 // Fills of at least this many pixels are cut likewise.
 constexpr int64 kParallelFillPixels = 1 << 18;
 
@@ -688,6 +689,21 @@ void Painter::BlendBitmapRow(uint8* dst, const uint8* src, int32 count, bool src
             int32 i = 0;
 #if defined(__SSE2__)
             const __m128i opaque = _mm_set1_epi32(static_cast<int32>(kOpaqueAlpha));
+            if (count >= kStreamedRowPixels) {
+                // A long row goes past the cache: the pixels are written
+                // without reading the old ones in first.
+                for (; i < count && (reinterpret_cast<uintptr_t>(dst + i * 4) & 15) != 0; i++) {
+                    uint32 pixel;
+                    memcpy(&pixel, src + i * 4, 4);
+                    pixel |= kOpaqueAlpha;
+                    memcpy(dst + i * 4, &pixel, 4);
+                }
+                for (; i + 4 <= count; i += 4) {
+                    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(v, opaque));
+                }
+                _mm_sfence();
+            }
             for (; i + 4 <= count; i += 4) {
                 __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(v, opaque));
@@ -816,7 +832,9 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
             threads = 1;
         if (fState.mode == B_OP_COPY)
             fOverwritten.push_back(out);
-        ParallelFor(height, threads,
+        // Cut finer than the threads: a worker that wakes late still finds
+        // small parts left to take.
+        ParallelFor(height, threads > 1 ? threads * 4 : 1,
                     [&](int32 from, int32 to) { rows(out.y0 + from, out.y0 + to); });
         return;
     }

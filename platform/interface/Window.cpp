@@ -19,6 +19,7 @@
 #include <View.h>
 
 #include "Painter.h"
+#include "WorkPool.h"
 
 using interface_private::Canvas;
 using interface_private::IRect;
@@ -49,6 +50,12 @@ display::Box BoxOf(BRect frame)
                         static_cast<int32>(std::lround(frame.top)),
                         static_cast<int32>(std::lround(frame.Width())) + 1,
                         static_cast<int32>(std::lround(frame.Height())) + 1};
+}
+
+int64 PixelCount(BRect r)
+{
+    const IRect px = PixelsOf(r);
+    return px.IsEmpty() ? 0 : static_cast<int64>(px.x1 - px.x0) * (px.y1 - px.y0);
 }
 
 BRect Union(BRect a, BRect b)
@@ -928,6 +935,10 @@ void BWindow::InvalidateWindow(BRect rect)
     }
     std::erase_if(fInvalid, [&](const BRect& part) { return rect.Contains(part); });
     fInvalid.push_back(rect);
+    // A picture will be drawn: the drawing pool's workers wake while the
+    // rest of the message is handled.
+    if (PixelCount(rect) >= interface_private::kParallelCopyPixels && !IsHidden())
+        interface_private::PrepareWorkers();
     if (fInvalid.size() > kMaxInvalidParts) {
         BRect all;
         for (const BRect& part : fInvalid)

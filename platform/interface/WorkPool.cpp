@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -34,8 +34,9 @@ public:
     {
         const int32 cores = static_cast<int32>(std::thread::hardware_concurrency());
         fSize = std::clamp<int32>(cores, 1, 16);
-        for (int32 i = 1; i < fSize; i++)
-            std::thread([this] { Work(); }).detach();
+        fWorkers = std::make_unique<Worker[]>(static_cast<size_t>(fSize - 1));
+        for (int32 i = 0; i + 1 < fSize; i++)
+            std::thread([this, i] { Work(i); }).detach();
     }
 
     int32 Size() const { return fSize; }
@@ -52,19 +53,62 @@ public:
         job->count = count;
         job->parts = parts;
         job->remaining = parts;
-        {
-            std::lock_guard<std::mutex> lock(fLock);
-            fJob = job;
-            fGeneration++;
-        }
-        fWake.notify_all();
+        SetJob(job);
+        fPublished.fetch_add(1, std::memory_order_release);
+        // Waking a sleeping thread takes longer than a part of a copy; the
+        // workers wake each other in a tree, so that no thread wakes them
+        // all one after another.
+        Wake(0);
         Take(*job);
-        std::unique_lock<std::mutex> lock(fLock);
-        fDone.wait(lock, [&] { return job->remaining.load() == 0; });
-        fJob.reset();
+        for (int32 left = job->remaining.load(std::memory_order_acquire); left != 0;
+             left = job->remaining.load(std::memory_order_acquire))
+            job->remaining.wait(left, std::memory_order_acquire);
+        SetJob(nullptr);
+    }
+
+    void Prepare()
+    {
+        const int64 until = Now() + kPreparedWait;
+        fPreparedUntil.store(until, std::memory_order_relaxed);
+        Wake(0);
     }
 
 private:
+    // How long after Prepare the workers wait for jobs running before they
+    // sleep, in nanoseconds of the steady clock.
+    static constexpr int64 kPreparedWait = 2000000;
+
+    static int64 Now()
+    {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    struct alignas(64) Worker {
+        std::atomic<uint32> signal{0};
+    };
+
+    void Wake(int32 worker)
+    {
+        if (worker + 1 >= fSize)
+            return;
+        fWorkers[static_cast<size_t>(worker)].signal.fetch_add(1, std::memory_order_release);
+        fWorkers[static_cast<size_t>(worker)].signal.notify_one();
+    }
+
+    void SetJob(std::shared_ptr<Job> job)
+    {
+        std::lock_guard<std::mutex> lock(fJobLock);
+        fJob = std::move(job);
+    }
+
+    std::shared_ptr<Job> CurrentJob()
+    {
+        std::lock_guard<std::mutex> lock(fJobLock);
+        return fJob;
+    }
+
     // Does parts of the job until none is left.
     void Take(Job& job)
     {
@@ -79,36 +123,45 @@ private:
                 (*job.fn)(static_cast<int32>(from), static_cast<int32>(to));
                 tInJob = false;
             }
-            if (job.remaining.fetch_sub(1) == 1) {
-                std::lock_guard<std::mutex> lock(fLock);
-                fDone.notify_all();
-            }
+            if (job.remaining.fetch_sub(1, std::memory_order_acq_rel) == 1)
+                job.remaining.notify_all();
         }
     }
 
-    void Work()
+    void Work(int32 index)
     {
-        uint64 seen = 0;
+        std::atomic<uint32>& signal = fWorkers[static_cast<size_t>(index)].signal;
+        uint32 seen = 0;
         for (;;) {
-            std::shared_ptr<Job> job;
-            {
-                std::unique_lock<std::mutex> lock(fLock);
-                fWake.wait(lock, [&] { return fGeneration != seen; });
-                seen = fGeneration;
-                job = fJob;
+            signal.wait(seen, std::memory_order_acquire);
+            seen = signal.load(std::memory_order_acquire);
+            Wake(2 * index + 1);
+            Wake(2 * index + 2);
+            // Between jobs while prepared (the drawing of a picture can be
+            // a few of them): wait for the next one running, giving way to
+            // the thread that makes it.
+            const uint64 published = fPublished.load(std::memory_order_acquire);
+            std::shared_ptr<Job> job = CurrentJob();
+            if (job == nullptr) {
+                const int64 until = fPreparedUntil.load(std::memory_order_relaxed);
+                while (fPublished.load(std::memory_order_acquire) == published && Now() < until)
+                    std::this_thread::yield();
+                job = CurrentJob();
             }
+            // The job it was woken for, a later one, or none when they are
+            // all done: any part it takes is a part of the job running.
             if (job != nullptr)
                 Take(*job);
         }
     }
 
     int32 fSize = 1;
+    std::unique_ptr<Worker[]> fWorkers;
     std::mutex fRunning; // held by the thread whose job the pool runs
-    std::mutex fLock;
-    std::condition_variable fWake;
-    std::condition_variable fDone;
-    std::shared_ptr<Job> fJob; // guarded by fLock
-    uint64 fGeneration = 0;    // guarded by fLock
+    std::mutex fJobLock;
+    std::shared_ptr<Job> fJob;            // the job running, guarded by fJobLock
+    std::atomic<uint64> fPublished{0};    // jobs started, read without the lock
+    std::atomic<int64> fPreparedUntil{0}; // Now() until which prepared workers wait
 };
 
 // Made at first use and never destroyed: its workers wait for ever and end
@@ -131,6 +184,11 @@ void ParallelFor(int32 count, int32 parts, const std::function<void(int32, int32
         return;
     }
     ThePool().Run(count, std::min(parts, ThePool().Size() * 4), fn);
+}
+
+void PrepareWorkers()
+{
+    ThePool().Prepare();
 }
 
 int32 ParallelThreads()

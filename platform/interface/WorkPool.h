@@ -11,11 +11,20 @@
 namespace interface_private
 {
 
+// Unscaled bitmap copies of at least this many pixels are split over the
+// pool (smaller ones cost less than waking it).
+inline constexpr int64 kParallelCopyPixels = 1 << 20;
+
 // Runs fn(from, to) over [0, count) cut into at most `parts` ranges of
 // about the same size, on the calling thread and the pool's workers, and
 // returns when every range is done. While another thread's work runs on the
 // pool, or with one part, everything runs on the calling thread.
 void ParallelFor(int32 count, int32 parts, const std::function<void(int32, int32)>& fn);
+
+// Tells the pool that a large job is coming soon: its workers wake now and
+// wait for it running (for about 2 ms) instead of asleep, so that the job
+// does not start with the time the processors take to wake.
+void PrepareWorkers();
 
 // How many threads ParallelFor can use at most (the caller included).
 int32 ParallelThreads();

@@ -1,10 +1,14 @@
 // The drawing code's worker pool: every index is done exactly once, however
-// the work is cut, also when two threads ask at once and when a part asks
-// for more work itself.
+// the work is cut, also when two threads ask at once, when a part asks for
+// more work itself and when the workers were woken ahead of the work; woken
+// workers that get no work go back to sleep.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
+
+#include <time.h>
 #include <vector>
 
 #include "WorkPool.h"
@@ -13,6 +17,7 @@ namespace
 {
 
 using interface_private::ParallelFor;
+using interface_private::PrepareWorkers;
 
 // Runs ParallelFor and counts how often each index was done.
 std::vector<int> Coverage(int32 count, int32 parts)
@@ -57,6 +62,42 @@ TEST(WorkPool, CallersAtOnceAndWorkAskedForFromAPartAllFinish)
     work();
     other.join();
     EXPECT_EQ(total.load(), 2 * 200 * 64);
+}
+
+double process_cpu_seconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+TEST(WorkPool, PreparedWorkersTakeTheWorkAndThenSleep)
+{
+    // Woken ahead, with the work coming at once, a little later, or after
+    // they gave up waiting; and woken again from another thread meanwhile.
+    std::atomic<bool> stop{false};
+    std::thread preparer([&] {
+        while (!stop) {
+            PrepareWorkers();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+    });
+    for (int round = 0; round < 60; round++) {
+        PrepareWorkers();
+        std::this_thread::sleep_for(std::chrono::microseconds((round % 4) * 900));
+        std::vector<int> seen = Coverage(1000, 16);
+        for (int32 i = 0; i < 1000; i++)
+            ASSERT_EQ(seen[i], 1) << "index " << i << " in round " << round;
+    }
+    stop = true;
+    preparer.join();
+
+    // Prepared with no work to follow: they wait about 2 ms, then sleep.
+    PrepareWorkers();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const double before = process_cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_LT(process_cpu_seconds() - before, 0.05);
 }
 
 } // namespace
