@@ -136,15 +136,50 @@ status_t TComment::GetTextFileName(const std::string& imagePath, const std::stri
     return B_ERROR;
 }
 
+TCommentSettings TCommentSettings::FromPrefs()
+{
+    return TCommentSettings{gPrefs.fEnableComment, gPrefs.fCommentFileExts,
+                            gPrefs.fCommentEncoding};
+}
+
 status_t TComment::Load(const std::string& imagePath)
 {
     Clear();
-    if (!gPrefs.fEnableComment)
+    const TCommentSettings settings = TCommentSettings::FromPrefs();
+    status_t status = B_OK;
+    if (fAhead.has_value() && fAhead->imagePath == imagePath && fAhead->settings == settings) {
+        fText = std::move(fAhead->text);
+        status = fAhead->status;
+    } else {
+        status = ReadText(imagePath, settings, &fText);
+    }
+    fAhead.reset();
+
+    // A comment that was never given a width would be laid out in a column
+    // one pixel wide, a line per character, only to be laid out again at
+    // once by the Resize that gives it its width.
+    if (!fText.empty() && fWidth > 0)
+        Resize(fWidth);
+    return status;
+}
+
+void TComment::ReadAhead(const std::string& imagePath, const TCommentSettings& settings)
+{
+    Ahead ahead{imagePath, settings, B_OK, std::string()};
+    ahead.status = ReadText(imagePath, settings, &ahead.text);
+    fAhead = std::move(ahead);
+}
+
+status_t TComment::ReadText(const std::string& imagePath, const TCommentSettings& settings,
+                            std::string* text)
+{
+    text->clear();
+    if (!settings.enabled)
         return B_OK;
 
     std::string path;
     bool found = false;
-    for (const std::string& ext : gPrefs.fCommentFileExts) {
+    for (const std::string& ext : settings.fileExts) {
         if (GetTextFileName(imagePath, ext, &path) == B_OK) {
             found = true;
             break;
@@ -167,18 +202,11 @@ status_t TComment::Load(const std::string& imagePath)
     std::string output;
     try {
         output.resize(static_cast<size_t>(capacity) + 1);
-        ConvertToUTF8(raw.data(), size, output.data(), capacity);
-        fText.assign(output.c_str()); // up to the first NUL
+        ConvertToUTF8(raw.data(), size, output.data(), capacity, settings.encoding);
+        text->assign(output.c_str()); // up to the first NUL
     } catch (const std::bad_alloc&) {
-        fText.clear();
-        return B_OK; // no memory: no comment
+        text->clear(); // no memory: no comment
     }
-
-    // A comment that was never given a width would be laid out in a column
-    // one pixel wide, a line per character, only to be laid out again at
-    // once by the Resize that gives it its width.
-    if (fWidth > 0)
-        Resize(fWidth);
     return B_OK;
 }
 
@@ -214,13 +242,20 @@ bool TComment::ReadFile(const std::string& path, std::string* contents)
 void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
                              int32 destinationCapacity)
 {
+    ConvertToUTF8(source, sourceLength, destination, destinationCapacity,
+                  gPrefs.fCommentEncoding);
+}
+
+void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
+                             int32 destinationCapacity, int32 commentEncoding)
+{
     if (destination == nullptr || destinationCapacity < 0)
         return;
     if (source == nullptr || sourceLength < 0)
         sourceLength = 0;
 
     int32 encoding = 0;
-    switch (gPrefs.fCommentEncoding) {
+    switch (commentEncoding) {
     case kCmtEncShiftJIS:
         encoding = B_SJIS_CONVERSION;
         break;

@@ -25,11 +25,14 @@
 // allows (0-100 pixels, 5-50 points), whatever a settings file says.
 //
 // Threads: every operation runs on the thread of the window that shows the
-// comment (the viewer's). The box bitmap's lock is taken around all drawing
-// into it.
+// comment (the viewer's), except ReadAhead, which a loader thread calls on the
+// comment of the image it made, before handing the image over. The box
+// bitmap's lock is taken around all drawing into it.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <Font.h>
 #include <SupportDefs.h>
@@ -46,6 +49,17 @@ inline constexpr off_t kMaxCommentFileSize = 32 * 1024;
 // half-width katakana of Shift-JIS, or of JIS after a shift, is one byte that
 // becomes three.
 inline constexpr int32 kMaxUTF8BytesPerSourceByte = 3;
+
+// The preferences that decide which file is a comment and how it reads.
+struct TCommentSettings {
+    bool enabled = true;
+    std::vector<std::string> fileExts;
+    int32 encoding = 0;
+
+    // The current ones of gPrefs (the window's thread).
+    static TCommentSettings FromPrefs();
+    bool operator==(const TCommentSettings&) const = default;
+};
 
 class TComment
 {
@@ -71,6 +85,13 @@ public:
     // then stays empty).
     status_t Load(const std::string& imagePath);
 
+    // Finds, reads and decodes the comment file of the image for the
+    // settings, without laying it out, and keeps the text for the next Load
+    // of the same image: a loader reads the comment with its picture, so
+    // that showing the picture does not wait for the file system. Load reads
+    // again when the settings have changed meanwhile.
+    void ReadAhead(const std::string& imagePath, const TCommentSettings& settings);
+
     // Decodes sourceLength bytes by the encoding preference into destination,
     // which has room for destinationCapacity bytes and a terminating NUL, and
     // terminates the output. Output that does not fit is cut off: a
@@ -78,6 +99,9 @@ public:
     // text that the converter rejects is copied as it is.
     void ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
                        int32 destinationCapacity);
+    // The same for the encoding preference given (kCmtEnc...).
+    void ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
+                       int32 destinationCapacity, int32 commentEncoding);
 
     // Lays the text out for a box of the given width (at least 2 x padding
     // + 1; lines wrap at width - 2 x padding) and renders the box. The box is
@@ -111,6 +135,18 @@ public:
     const std::string& Text() const { return fText; }
 
 private:
+    // A comment read ahead, with what it was read for.
+    struct Ahead {
+        std::string imagePath;
+        TCommentSettings settings;
+        status_t status;
+        std::string text;
+    };
+
+    // Finds, reads and decodes the comment file into *text (empty when
+    // there is none); the status is Load's.
+    status_t ReadText(const std::string& imagePath, const TCommentSettings& settings,
+                      std::string* text);
     void DeleteBox();
     // Reads the file, or its first kMaxCommentFileSize bytes; false when it
     // cannot be read.
@@ -120,6 +156,7 @@ private:
 
     float fWidth = 0;
     std::string fText;
+    std::optional<Ahead> fAhead;
     BBitmap* fBoxBitmap = nullptr; // with fDrawingView as its child
     BFont fFont;
     BTextView* fLayoutEngine = nullptr;

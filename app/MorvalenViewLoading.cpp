@@ -142,6 +142,7 @@ status_t TMorvalenView::LaunchLoadThread(int32 delta)
     // display scales it again as it would have anyway.
     loader->SetDisplayArea(Bounds().Width(), Bounds().Height() - kStatusBarHeight,
                            gPrefs.fDisplayOption);
+    loader->SetCommentSettings(TCommentSettings::FromPrefs());
     fLoadThreads.push_back(loader);
     ResumeLoadThreads();
     return B_OK;

@@ -65,6 +65,11 @@ void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption)
     fDisplayOption = displayOption;
 }
 
+void TLoadThread::SetCommentSettings(const TCommentSettings& settings)
+{
+    fCommentSettings = settings;
+}
+
 int32 TLoadThread::Execute()
 {
     // The roster is made here, not by the constructor on the window's
@@ -92,6 +97,8 @@ int32 TLoadThread::Execute()
             } else {
                 if (fScale)
                     image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
+                if (fCommentSettings.has_value())
+                    image->Comment()->ReadAhead(image->FileName(), *fCommentSettings);
                 image->SetIndex(fIndex);
                 image->SetPrevImageFileName(fPrevImageFileName);
                 image->SetNextImageFileName(fNextImageFileName);

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <SupportDefs.h>
 #include <TranslationDefs.h>
 
+#include "app/Comment.h"
 #include "toolkit/GUIBase.h"
 #include "toolkit/Thread.h"
 
@@ -117,6 +119,9 @@ public:
     // display option, as the viewer would when showing it, so that stepping
     // onto it does not scale on the window's thread. Called before Resume.
     void SetDisplayArea(float width, float height, int32 displayOption);
+    // Makes the loader also read the image's comment with these settings
+    // (TComment::ReadAhead). Called before Resume.
+    void SetCommentSettings(const TCommentSettings& settings);
 
     std::string PrevImageFileName() const { return fPrevImageFileName; }
     std::string NextImageFileName() const { return fNextImageFileName; }
@@ -132,6 +137,7 @@ private:
     float fAreaWidth = 0;
     float fAreaHeight = 0;
     int32 fDisplayOption = 0;
+    std::optional<TCommentSettings> fCommentSettings;
 };
 
 // Deletes the images the viewer lets go of on a thread of its own: giving

@@ -234,6 +234,50 @@ TEST_F(CommentTest, DisabledCommentsAreNotLoaded)
     EXPECT_EQ(comment.Image(), nullptr);
 }
 
+// A loader reads the comment with its picture; the first Load of that image
+// takes the text read ahead, unless the comment settings changed since.
+TEST_F(CommentTest, AReadAheadServesTheNextLoadOfTheImageWithTheSameSettings)
+{
+    gPrefs.fCommentFileExts = {"txt", "doc"};
+    Write("a.txt", "read ahead");
+    Write("a.doc", "from the doc");
+    Write("b.txt", "of b");
+    const TCommentSettings settings = TCommentSettings::FromPrefs();
+
+    TComment comment;
+    comment.ReadAhead(Path("a.jpg"), settings);
+    fs::remove(Path("a.txt"));
+    ASSERT_EQ(Show(&comment, "a.jpg", 400), B_OK);
+    EXPECT_EQ(comment.Text(), "read ahead");
+    EXPECT_NE(comment.Image(), nullptr);
+    // Only once: a later Load reads the files as they are.
+    EXPECT_EQ(comment.Load(Path("a.jpg")), B_OK);
+    EXPECT_EQ(comment.Text(), "from the doc");
+
+    // Settings changed since the read ahead: read again with the new ones.
+    Write("a.txt", "read ahead");
+    comment.ReadAhead(Path("a.jpg"), settings);
+    gPrefs.fCommentFileExts = {"doc"};
+    EXPECT_EQ(comment.Load(Path("a.jpg")), B_OK);
+    EXPECT_EQ(comment.Text(), "from the doc");
+    gPrefs.fCommentFileExts = {"txt", "doc"};
+    comment.ReadAhead(Path("a.jpg"), settings);
+    gPrefs.fEnableComment = false;
+    EXPECT_EQ(comment.Load(Path("a.jpg")), B_OK);
+    EXPECT_EQ(comment.Text(), "");
+    gPrefs.fEnableComment = true;
+
+    // Read ahead for another image, or with comments off: not used.
+    comment.ReadAhead(Path("a.jpg"), settings);
+    EXPECT_EQ(comment.Load(Path("b.jpg")), B_OK);
+    EXPECT_EQ(comment.Text(), "of b");
+    TCommentSettings off = settings;
+    off.enabled = false;
+    comment.ReadAhead(Path("b.jpg"), off);
+    EXPECT_EQ(comment.Load(Path("b.jpg")), B_OK);
+    EXPECT_EQ(comment.Text(), "of b");
+}
+
 // --- Reading and decoding ---
 
 struct TextCase {

@@ -3,6 +3,8 @@
 // stale key repeats after a slow load, and loaders outliving their viewer.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <AppDefs.h>
@@ -428,6 +430,41 @@ TEST_F(LoadingTest, SlotTakenAfterTheFolderChangedShowsItsOwnPosition)
     EXPECT_EQ(Look().current, "c.png");
     EXPECT_EQ(fHost->Title(), "c.png - Morvalen");
     EXPECT_EQ(fHost->StatusTexts()[0], "3/4");
+}
+
+// A loader reads the neighbour's comment with its picture, with the comment
+// settings of the moment; showing the image uses that text unless the
+// settings changed since.
+TEST_F(LoadingTest, APreloadedImageComesWithItsCommentAndNewSettingsReadItAgain)
+{
+    Images({"a.png", "b.png", "c.png"});
+    write_text(fFolder / "b.txt", "caption of b");
+    write_text(fFolder / "c.txt", "caption of c");
+    fHost->Open(fFolder / "a.png");
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    ASSERT_EQ(Look().slot1, "b.png");
+    std::filesystem::remove(fFolder / "b.txt"); // read already
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    ASSERT_EQ(Look().current, "b.png");
+    fHost->Locked([&] {
+        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+        EXPECT_EQ(comment->Text(), "caption of b");
+        EXPECT_NE(comment->Image(), nullptr);
+    });
+
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    ASSERT_EQ(Look().slot1, "c.png");
+    fHost->Locked([&] { gPrefs.fEnableComment = false; });
+    fHost->Post(kMsgPrefEnableCommentChanged);
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    ASSERT_EQ(Look().current, "c.png");
+    fHost->Locked([&] {
+        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+        EXPECT_EQ(comment->Text(), "");
+        EXPECT_EQ(comment->Image(), nullptr);
+    });
 }
 
 // The question's answers: Enter presses the last button ("Yes"); the
