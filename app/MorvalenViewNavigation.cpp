@@ -85,16 +85,25 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
 
     folder.Rewind();
     // The references name the entries themselves (links are not followed);
-    // a path is the folder's path and the leaf name.
+    // a path is the folder's path and the leaf name. Every entry has the
+    // same folder path, so sorting the leaf names gives the order of the
+    // paths without comparing the folder's part again and again.
     entry_ref child;
-    std::vector<std::string> names;
+    std::string prefix;
+    std::vector<std::string> leaves;
     while (folder.GetNextRef(&child) == B_OK) {
-        if (!child.dirPath.empty() && child.dirPath.back() == '/')
-            names.push_back(child.dirPath + child.name);
-        else
-            names.push_back(child.dirPath + "/" + child.name);
+        if (leaves.empty()) {
+            prefix = child.dirPath;
+            if (prefix.empty() || prefix.back() != '/')
+                prefix += '/';
+        }
+        leaves.push_back(std::move(child.name));
     }
-    std::sort(names.begin(), names.end());
+    std::sort(leaves.begin(), leaves.end());
+    std::vector<std::string> names;
+    names.reserve(leaves.size());
+    for (const std::string& leaf : leaves)
+        names.push_back(prefix + leaf);
     fNames = TNameList(std::move(names));
 
     BPath ownPath;
