@@ -152,7 +152,7 @@ public:
     // window hands its frame to the screen; what the step does after that,
     // starting the next loader, is not waited for). *handled, when given,
     // gets the shortest time until the step's message was handled.
-    double BestStep(int times = 6, double* handled = nullptr)
+    double BestStep(int times = 10, double* handled = nullptr)
     {
         const display::WindowId id = fScreen->Windows().front();
         double best = 1e9, done = 1e9;
@@ -288,7 +288,7 @@ int main()
                 from[i] = to[i + 1];
             }
             double handled = 0;
-            const double step = bench.BestStep(6, &handled);
+            const double step = bench.BestStep(10, &handled);
             what = std::string("step onto pre-loaded neighbour, ") + name;
             report(what.c_str(), step, copy, 3.0);
             printf("  %-60s %8.2f ms\n", "until the step's message is handled", handled * 1e3);
