@@ -381,13 +381,14 @@ void BScrollBar::DrawArrow(BRect frame, bool decrement, bool enabled)
     SetHighColor(enabled ? kBorder : kBorderDisabled);
     StrokeRect(frame);
 
-    // A solid triangle, drawn as lines that shorten towards its tip.
+    // A solid triangle, drawn as lines that shorten towards its tip, which
+    // points the way the arrow scrolls (up or left for the decrement).
     SetHighColor(enabled ? kMark : kMarkDisabled);
     float cx = std::floor((frame.left + frame.right) / 2);
     float cy = std::floor((frame.top + frame.bottom) / 2);
     for (int i = 0; i < 4; ++i) {
         float half = 3 - i;
-        float off = decrement ? i - 2 : 2 - i;
+        float off = decrement ? 2 - i : i - 2;
         if (fOrientation == B_VERTICAL)
             StrokeLine(BPoint(cx - half, cy + off), BPoint(cx + half, cy + off));
         else

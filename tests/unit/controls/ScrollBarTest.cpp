@@ -200,6 +200,42 @@ protected:
     display::WindowId fId = display::kNoWindow;
 };
 
+// The arrows point the way they scroll: for each arrow of a vertical and a
+// horizontal bar, the rows (or columns) of its triangle, from the end the
+// bar scrolls towards to the other, get wider.
+TEST_F(ScrollBarInWindow, ArrowsPointTheWayTheyScroll)
+{
+    fWindow->Lock();
+    BScrollBar* horizontal =
+        new BScrollBar(BRect(40, 10, 153, 23), "h", nullptr, 0, 100, B_HORIZONTAL);
+    fWindow->AddChild(horizontal);
+    fWindow->Unlock();
+    Sync();
+    const uint32 mark = 0x303030; // the arrows' colour while enabled
+    // The marked pixels of each line across the arrow at (left, top), in
+    // the order from the arrow's tip side; lines without marks are left out.
+    auto widths = [&](int32 left, int32 top, bool rows, bool reversed) {
+        std::vector<int> out;
+        for (int32 i = 0; i < 14; i++) {
+            const int32 line = reversed ? 13 - i : i;
+            int count = 0;
+            for (int32 j = 0; j < 14; j++) {
+                const int32 x = left + (rows ? j : line);
+                const int32 y = top + (rows ? line : j);
+                count += (fScreen->Pixel(fId, x, y) & 0xffffff) == mark;
+            }
+            if (count > 0)
+                out.push_back(count);
+        }
+        return out;
+    };
+    const std::vector<int> triangle = {1, 3, 5, 7};
+    EXPECT_EQ(widths(10, 10, true, false), triangle) << "up arrow";
+    EXPECT_EQ(widths(10, 210, true, true), triangle) << "down arrow";
+    EXPECT_EQ(widths(40, 10, false, false), triangle) << "left arrow";
+    EXPECT_EQ(widths(140, 10, false, true), triangle) << "right arrow";
+}
+
 TEST_F(ScrollBarInWindow, ArrowsStepAndTrackPages)
 {
     fWindow->Lock();
