@@ -265,7 +265,7 @@ int main()
                 option == kDispOptFitWindowToImage ? "default option" : "Scale Image to Window";
             // Opening: the best of several, each on another file.
             double best = 1e9, decode = 1e9;
-            for (int i = 0; i < 5; i++) {
+            for (int i = 0; i < 8; i++) {
                 char path[32];
                 snprintf(path, sizeof path, "/%03d.jpg", 100 + i + option * 10);
                 bench.WaitForLoaders();
