@@ -242,8 +242,7 @@ bool TComment::ReadFile(const std::string& path, std::string* contents)
 void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* destination,
                              int32 destinationCapacity)
 {
-    ConvertToUTF8(source, sourceLength, destination, destinationCapacity,
-                  gPrefs.fCommentEncoding);
+    ConvertToUTF8(source, sourceLength, destination, destinationCapacity, gPrefs.fCommentEncoding);
 }
 
 void TComment::ConvertToUTF8(const char* source, int32 sourceLength, char* destination,

@@ -700,7 +700,8 @@ void Painter::BlendBitmapRow(uint8* dst, const uint8* src, int32 count, bool src
                 }
                 for (; i + 4 <= count; i += 4) {
                     __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i * 4));
-                    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i * 4), _mm_or_si128(v, opaque));
+                    _mm_stream_si128(reinterpret_cast<__m128i*>(dst + i * 4),
+                                     _mm_or_si128(v, opaque));
                 }
                 _mm_sfence();
             }

@@ -1058,10 +1058,9 @@ void BWindow::RepairStalePixels(const IRect& area)
         IRect part = stale.Intersect(area);
         if (part.IsEmpty())
             continue;
-        if (!display::Get().CopyShown(fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth,
-                                      fFbHeight,
-                                      display::Box{part.x0, part.y0, part.x1 - part.x0,
-                                                   part.y1 - part.y0})) {
+        if (!display::Get().CopyShown(
+                fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight,
+                display::Box{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0})) {
             // The display lost the frame: the area is drawn again instead.
             InvalidateWindow(BRect(part.x0, part.y0, part.x1 - 1, part.y1 - 1));
         }
