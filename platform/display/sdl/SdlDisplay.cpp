@@ -216,6 +216,7 @@ public:
 
 private:
     struct Window {
+        WindowId id = kNoWindow;
         SDL_Window* window = nullptr;
         EventSink* sink = nullptr;
         Box frame;
@@ -235,6 +236,11 @@ private:
     void Emit(Window* w, Event event);
     void FlushPendingKey();
     Window* ForSdl(uint32 sdlWindowId);
+    // When the window that has the keyboard is hidden or destroyed, the
+    // keyboard goes back to the shown window that had it last: a menu or an
+    // alert that closes leaves it to the window it was opened from (without
+    // a window manager nobody else would, and the keys would go nowhere).
+    void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
     bool CoversScreen(const Box& f) const
@@ -268,6 +274,8 @@ private:
 
     // Touched on the display thread only.
     std::map<WindowId, Window> fWindows;
+    // The windows in the order they got the keyboard, the latest last.
+    std::vector<WindowId> fKeyboardOrder;
     Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
@@ -688,6 +696,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            std::erase(fKeyboardOrder, w->id);
+            fKeyboardOrder.push_back(w->id);
             SyncKeyState();
             ev.type = EventType::Activated;
             Emit(w, ev);
@@ -738,6 +748,7 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             fStaging[result];
         }
         Window& w = fWindows[result];
+        w.id = result;
         w.window = window;
         w.sink = request.sink;
         w.frame = request.frame;
@@ -755,8 +766,10 @@ void SdlBackend::DestroyWindow(WindowId id)
             return;
         if (fHasPendingKey && fPendingWindow == id)
             fHasPendingKey = false;
+        const bool hadKeyboard = SDL_GetKeyboardFocus() == w->window;
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
+        GiveBackKeyboard(id, hadKeyboard);
         std::lock_guard lock(fStagingLock);
         fStaging.erase(id);
     });
@@ -776,9 +789,30 @@ void SdlBackend::Show(WindowId id)
 void SdlBackend::Hide(WindowId id)
 {
     Call([&] {
-        if (Window* w = Find(id))
+        if (Window* w = Find(id)) {
+            const bool hadKeyboard = SDL_GetKeyboardFocus() == w->window;
             SDL_HideWindow(w->window);
+            GiveBackKeyboard(id, hadKeyboard);
+        }
     });
+}
+
+void SdlBackend::GiveBackKeyboard(WindowId leaving, bool hadKeyboard)
+{
+    std::erase(fKeyboardOrder, leaving);
+    if (!hadKeyboard)
+        return;
+    for (auto it = fKeyboardOrder.rbegin(); it != fKeyboardOrder.rend(); ++it) {
+        Window* w = Find(*it);
+        if (w == nullptr)
+            continue;
+        const Uint32 state = SDL_GetWindowFlags(w->window);
+        if ((state & SDL_WINDOW_SHOWN) == 0 || (state & SDL_WINDOW_MINIMIZED) != 0)
+            continue;
+        SDL_RaiseWindow(w->window);
+        SDL_SetWindowInputFocus(w->window);
+        return;
+    }
 }
 
 void SdlBackend::Minimize(WindowId id)
@@ -921,8 +955,8 @@ bool SdlBackend::PresentByExchange(WindowId id, std::vector<uint8>* pixels, int3
     return true;
 }
 
-bool SdlBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width,
-                           int32 height, Box area)
+bool SdlBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
+                           Box area)
 {
     std::lock_guard lock(fStagingLock);
     auto it = fStaging.find(id);

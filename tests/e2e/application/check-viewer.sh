@@ -1,8 +1,9 @@
 #!/bin/sh
 # The real executable on a private X server, started with a folder as a file
 # manager starts it: the first image and its title, stepping with Space,
-# Backspace, Home and End, File > Open with a typed path, and the exit states
-# written at quit and used by the next start. Run by xvfb-run.sh.
+# Backspace, Home and End, the keyboard back on the window after a menu,
+# File > Open with a typed path, and the exit states written at quit and used
+# by the next start. Run by xvfb-run.sh.
 #
 #   check-viewer.sh MORVALEN
 set -eu
@@ -48,6 +49,26 @@ step BackSpace "b.png - Morvalen"
 step End "c.png - Morvalen"
 step Home "a.png - Morvalen"
 step BackSpace "a.png - Morvalen"
+
+# A menu opened with the mouse takes the keyboard; closed, it gives it back
+# to the window (there is no window manager here to do it): the next key,
+# typed on the server's keyboard without focusing anything, steps.
+eval "$(xdotool getwindowgeometry --shell "$w")"
+xdotool mousemove $((X + 82)) $((Y + 10)) click 1
+if menu=$(e2e_wait_window "^View"); then
+    xdotool key Escape
+    tries=50
+    while xdotool search --onlyvisible --name "^View" >/dev/null 2>&1 && [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    xdotool key space
+    e2e_wait_title "$w" "b.png - Morvalen" || { echo "no key reached the window after a menu" >&2; fail=1; }
+    step BackSpace "a.png - Morvalen"
+else
+    echo "the View menu did not open" >&2
+    fail=1
+fi
 
 # File > Open: Ctrl+O shows the panel, a typed path chooses the file.
 e2e_key "$w" ctrl+o
