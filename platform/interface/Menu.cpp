@@ -183,6 +183,33 @@ private:
 // different threads take numbers from it.
 std::atomic<int32> gNextSerial{1};
 
+bool is_trigger_character(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+char upper_ascii(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The accelerator a label shows, which typing chooses the item by while its
+// menu is open: the letter or digit of the first "(X)" ("Open(O)..."), or
+// of a leading "X)" ("0) a.jpg"); 0 when it shows none. Upper case.
+char label_trigger(const char* label)
+{
+    if (label == nullptr)
+        return 0;
+    const size_t length = strlen(label);
+    for (size_t i = 0; i + 2 < length; i++) {
+        if (label[i] == '(' && is_trigger_character(label[i + 1]) && label[i + 2] == ')')
+            return upper_ascii(label[i + 1]);
+    }
+    if (length >= 2 && is_trigger_character(label[0]) && label[1] == ')')
+        return upper_ascii(label[0]);
+    return 0;
+}
+
 } // namespace
 
 BMenu::BMenu(const char* name, menu_layout layout)
@@ -1166,7 +1193,26 @@ void BMenu::KeyDuringTracking(const char* bytes, int32 rawChar)
         return;
     }
 
-    default:
+    default: {
+        // An item's accelerator chooses it (or opens its submenu), as Enter
+        // would once the item is selected.
+        const char trigger = upper_ascii(key);
+        if (!is_trigger_character(trigger))
+            return;
+        for (int32 i = 0; i < deepest->CountItems(); i++) {
+            BMenuItem* item = deepest->ItemAt(i);
+            if (item->IsSeparator() || !item->IsEnabled() ||
+                label_trigger(item->Label()) != trigger)
+                continue;
+            Select(deepest, i, false);
+            if (item->Submenu() != nullptr &&
+                (item->Message() == nullptr || (deepest == this && bar)))
+                openAndEnter(deepest, i);
+            else
+                Choose(item);
+            return;
+        }
         return;
+    }
     }
 }

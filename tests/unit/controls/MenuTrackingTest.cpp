@@ -419,6 +419,36 @@ TEST_F(MenuTracking, KeyboardNavigatesAndChooses)
     EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
 }
 
+// The accelerator a label shows, "Scaled(S)" or "0) a.jpg", chooses its item
+// while the menu is open, in either case; one that leads to a submenu opens
+// it. A letter no enabled item shows does nothing.
+TEST_F(MenuTracking, AcceleratorsInTheLabelsChooseWhileTheMenuIsOpen)
+{
+    fWindow->Lock();
+    fView->ItemAt(2)->SetLabel("Scaled(S)");
+    fView->ItemAt(3)->SetLabel("Off(D)"); // disabled
+    fFile->ItemAt(1)->SetLabel("Recent(R)");
+    fRecent->ItemAt(0)->SetLabel("0) a.jpg");
+    fWindow->Unlock();
+
+    OpenByClick(1);
+    ASSERT_NE(MenuWindow("View"), display::kNoWindow);
+    Key(kKeyD);
+    Key(0x4d); // X: no item shows it
+    EXPECT_NE(MenuWindow("View"), display::kNoWindow);
+    Key(0x3d); // S
+    ASSERT_TRUE(fRecorder->WaitFor('dsp3'));
+    EXPECT_EQ(MenuWindow("View"), display::kNoWindow);
+
+    OpenByClick(0);
+    Key(0x2a); // R
+    ASSERT_NE(MenuWindow("Recent"), display::kNoWindow);
+    Key(0x1b); // 0
+    ASSERT_TRUE(fRecorder->WaitFor('_RRC'));
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+    EXPECT_EQ(fRecorder->Codes(), (std::vector<uint32>{'dsp3', '_RRC'}));
+}
+
 TEST_F(MenuTracking, LeftAndRightWalkAlongTheBarAndEscapeCloses)
 {
     OpenByClick(0);
