@@ -92,6 +92,19 @@ void BMenuBar::MouseDown(BPoint where)
     StartTracking(ConvertToScreen(where), true);
 }
 
+void BMenuBar::TrackFromKeyboard()
+{
+    if (!IsEnabled() || IsTracking())
+        return;
+    const BPoint where = ConvertToScreen(Bounds().LeftTop());
+    StartTracking(where, false);
+    // As the keys would: Right selects the first title, Down opens its menu.
+    const char right[] = {static_cast<char>(B_RIGHT_ARROW), '\0'};
+    const char down[] = {static_cast<char>(B_DOWN_ARROW), '\0'};
+    TrackInput(B_KEY_DOWN, where, right, B_RIGHT_ARROW);
+    TrackInput(B_KEY_DOWN, where, down, B_DOWN_ARROW);
+}
+
 void BMenuBar::MessageReceived(BMessage* message)
 {
     if (message->what == kMsgShortcut) {

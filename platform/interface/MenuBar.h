@@ -24,6 +24,10 @@ public:
     // Chooses the enabled item with this shortcut (Command implied, and
     // exactly these other modifiers). True when one was chosen.
     bool InvokeShortcut(uint32 key, uint32 modifiers);
+    // Opens the first menu from the keyboard, with its first item selected
+    // (its window calls it for F10); the arrows, Enter, Escape and the
+    // accelerators of the labels go on from there.
+    void TrackFromKeyboard();
 
     void AttachedToWindow() override;
     void DetachedFromWindow() override;

@@ -29,6 +29,16 @@ using interface_private::PixelsOf;
 namespace
 {
 
+// F10 alone opens the window's menus from the keyboard.
+bool IsMenuKey(BMessage* keyDown, int32 modifiers)
+{
+    int32 raw = 0;
+    int32 key = 0;
+    return keyDown->FindInt32("raw_char", &raw) == B_OK && raw == B_FUNCTION_KEY &&
+           keyDown->FindInt32("key", &key) == B_OK && key == B_F10_KEY &&
+           (modifiers & (B_SHIFT_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+}
+
 // More invalid rectangles than this are merged into one.
 constexpr size_t kMaxInvalidParts = 8;
 
@@ -383,6 +393,10 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         // Keys pressed with Command are shortcuts only.
         if ((mods & B_COMMAND_KEY) != 0)
             return;
+        if (IsMenuKey(message, mods) && fKeyMenuBar != nullptr) {
+            fKeyMenuBar->TrackFromKeyboard();
+            return;
+        }
         if (view != nullptr) {
             const char* bytes = "";
             message->FindString("bytes", &bytes);

@@ -449,6 +449,32 @@ TEST_F(MenuTracking, AcceleratorsInTheLabelsChooseWhileTheMenuIsOpen)
     EXPECT_EQ(fRecorder->Codes(), (std::vector<uint32>{'dsp3', '_RRC'}));
 }
 
+// F10 opens the first menu with its first item selected; the keys go on
+// from there. With a modifier it is left to the window's views.
+TEST_F(MenuTracking, F10OpensTheFirstMenuFromTheKeyboard)
+{
+    constexpr uint8 kKeyF10 = 0x0b;
+    Key(kKeyF10);
+    ASSERT_NE(MenuWindow("File"), display::kNoWindow);
+    fWindow->Lock();
+    EXPECT_EQ(fFile->SelectedItem(), fFile->ItemAt(0));
+    fWindow->Unlock();
+    Key(kKeyEscape);
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+    EXPECT_TRUE(fRecorder->Codes().empty());
+
+    Key(kKeyF10);
+    Key(kKeyEnter); // Open...
+    ASSERT_TRUE(fRecorder->WaitFor('_opn'));
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+    EXPECT_EQ(fWindow->beginnings, fWindow->endings);
+
+    fScreen->HoldModifiers(B_SHIFT_KEY);
+    Key(kKeyF10);
+    fScreen->ReleaseModifiers(B_SHIFT_KEY);
+    EXPECT_EQ(MenuWindow("File"), display::kNoWindow);
+}
+
 TEST_F(MenuTracking, LeftAndRightWalkAlongTheBarAndEscapeCloses)
 {
     OpenByClick(0);
