@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -440,6 +442,15 @@ TEST_F(LoadingTest, APreloadedImageComesWithItsCommentAndNewSettingsReadItAgain)
     Images({"a.png", "b.png", "c.png"});
     write_text(fFolder / "b.txt", "caption of b");
     write_text(fFolder / "c.txt", "caption of c");
+    // The current image's comment text, and whether its box is drawn.
+    auto shown = [&] {
+        std::pair<std::string, bool> comment;
+        fHost->Locked([&] {
+            TComment* current = fHost->Viewer()->CurrentImage()->Comment();
+            comment = {current->Text(), current->Image() != nullptr};
+        });
+        return comment;
+    };
     fHost->Open(fFolder / "a.png");
     ASSERT_TRUE(fHost->WaitForLoaders());
     ASSERT_EQ(Look().slot1, "b.png");
@@ -447,11 +458,7 @@ TEST_F(LoadingTest, APreloadedImageComesWithItsCommentAndNewSettingsReadItAgain)
     fHost->Press(kKeySpace);
     fHost->Sync();
     ASSERT_EQ(Look().current, "b.png");
-    fHost->Locked([&] {
-        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
-        EXPECT_EQ(comment->Text(), "caption of b");
-        EXPECT_NE(comment->Image(), nullptr);
-    });
+    EXPECT_EQ(shown(), std::make_pair(std::string("caption of b"), true));
 
     ASSERT_TRUE(fHost->WaitForLoaders());
     ASSERT_EQ(Look().slot1, "c.png");
@@ -460,11 +467,7 @@ TEST_F(LoadingTest, APreloadedImageComesWithItsCommentAndNewSettingsReadItAgain)
     fHost->Press(kKeySpace);
     fHost->Sync();
     ASSERT_EQ(Look().current, "c.png");
-    fHost->Locked([&] {
-        TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
-        EXPECT_EQ(comment->Text(), "");
-        EXPECT_EQ(comment->Image(), nullptr);
-    });
+    EXPECT_EQ(shown(), std::make_pair(std::string(), false));
 }
 
 // The question's answers: Enter presses the last button ("Yes"); the
