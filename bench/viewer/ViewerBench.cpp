@@ -145,6 +145,15 @@ public:
         Sync();
     }
 
+    // Waits until the viewer is idle: its loaders done, and the images it
+    // let go of freed (their disposer needs a few milliseconds), so that a
+    // measurement does not share the machine with the last one's clean-up.
+    void Settle()
+    {
+        WaitForLoaders();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
     void Post(BMessage message) { fWindow->PostMessage(&message, fWindow->fViewer); }
 
     // The shortest of some steps onto the pre-loaded neighbour, each from
@@ -268,11 +277,12 @@ int main()
             for (int i = 0; i < 8; i++) {
                 char path[32];
                 snprintf(path, sizeof path, "/%03d.jpg", 100 + i + option * 10);
-                bench.WaitForLoaders();
+                bench.Settle();
                 auto start = std::chrono::steady_clock::now();
                 bench.Open(images + path);
                 bench.Sync();
                 best = std::min(best, seconds_since(start));
+                bench.Settle();
                 decode = std::min(decode, decode_alone(images + path));
             }
             std::string what = std::string("open 4000 x 3000 JPEG, ") + name;
