@@ -1140,6 +1140,17 @@ void BMenu::KeyDuringTracking(const char* bytes, int32 rawChar)
             Select(submenu, NextSelectable(submenu, -1, 1), false);
         }
     };
+    // Takes the selected item of the innermost menu: an item that only leads
+    // to a submenu (or a title of the bar) opens it, any other is chosen.
+    auto takeSelected = [&] {
+        BMenuItem* item = deepest->SelectedItem();
+        if (item == nullptr)
+            return;
+        if (item->Submenu() != nullptr && (item->Message() == nullptr || (deepest == this && bar)))
+            openAndEnter(deepest, deepest->fSelected);
+        else
+            Choose(item);
+    };
 
     switch (key) {
     case B_ESCAPE:
@@ -1182,16 +1193,9 @@ void BMenu::KeyDuringTracking(const char* bytes, int32 rawChar)
         return;
 
     case B_ENTER:
-    case B_SPACE: {
-        BMenuItem* item = deepest->SelectedItem();
-        if (item == nullptr)
-            return;
-        if (item->Submenu() != nullptr && (item->Message() == nullptr || (deepest == this && bar)))
-            openAndEnter(deepest, deepest->fSelected);
-        else
-            Choose(item);
+    case B_SPACE:
+        takeSelected();
         return;
-    }
 
     default: {
         // An item's accelerator chooses it (or opens its submenu), as Enter
@@ -1205,11 +1209,7 @@ void BMenu::KeyDuringTracking(const char* bytes, int32 rawChar)
                 label_trigger(item->Label()) != trigger)
                 continue;
             Select(deepest, i, false);
-            if (item->Submenu() != nullptr &&
-                (item->Message() == nullptr || (deepest == this && bar)))
-                openAndEnter(deepest, i);
-            else
-                Choose(item);
+            takeSelected();
             return;
         }
         return;
