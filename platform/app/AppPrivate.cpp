@@ -64,6 +64,7 @@ status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapac
         const bigtime_t deadline =
             timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
         kernel_private::ThreadRecord& self = kernel_private::current_thread();
+        const kernel_private::ShownWaiting shown(B_THREAD_WAITING);
         while (!ready()) {
             if (self.killRequested) {
                 delete message;

@@ -297,6 +297,16 @@ status_t block(const std::shared_ptr<WaitObject>& on, std::unique_lock<std::mute
     return result;
 }
 
+ShownWaiting::ShownWaiting(thread_state state)
+{
+    set_state(current_thread(), state);
+}
+
+ShownWaiting::~ShownWaiting()
+{
+    set_state(current_thread(), B_THREAD_RUNNING);
+}
+
 void wake_all_threads()
 {
     std::vector<std::shared_ptr<ThreadRecord>> all;
