@@ -244,7 +244,8 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     request.title = fTitle;
     request.flags = DisplayFlags();
     request.sink = fSink;
-    fDisplayId = display::Get().CreateWindow(request);
+    fDisplay = display::Shared();
+    fDisplayId = fDisplay->CreateWindow(request);
     InvalidateWindow(Bounds());
     BApplication::RegisterWindow(this, this);
     // The looper was made locked by this thread; a window is not, so that
@@ -254,7 +255,7 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 
 BWindow::~BWindow()
 {
-    display::Get().DestroyWindow(fDisplayId);
+    fDisplay->DestroyWindow(fDisplayId);
     BApplication::UnregisterWindow(this);
     // The views go before the looper part of the window.
     while (fTop->CountChildren() > 0) {
@@ -287,7 +288,7 @@ uint32 BWindow::DisplayFlags() const
 void BWindow::Quit()
 {
     if (!IsHidden())
-        display::Get().Hide(fDisplayId);
+        fDisplay->Hide(fDisplayId);
     fShowLevel = 1;
     BLooper::Quit();
 }
@@ -564,9 +565,9 @@ void BWindow::Minimize(bool minimize)
 {
     fMinimized = minimize;
     if (minimize)
-        display::Get().Minimize(fDisplayId);
+        fDisplay->Minimize(fDisplayId);
     else if (!IsHidden())
-        display::Get().Activate(fDisplayId);
+        fDisplay->Activate(fDisplayId);
 }
 
 // --- showing ---
@@ -591,7 +592,7 @@ void BWindow::Show()
     if (fShowLevel == 0) {
         fMinimized = false;
         InvalidateWindow(Bounds());
-        display::Get().Show(fDisplayId);
+        fDisplay->Show(fDisplayId);
         PostMessage(kMsgUpdate);
     }
     bool start = !fStarted;
@@ -607,7 +608,7 @@ void BWindow::Hide()
     Lock();
     fShowLevel++;
     if (fShowLevel == 1)
-        display::Get().Hide(fDisplayId);
+        fDisplay->Hide(fDisplayId);
     Unlock();
 }
 
@@ -625,7 +626,7 @@ void BWindow::Activate(bool active)
 {
     if (active && !IsHidden()) {
         fMinimized = false;
-        display::Get().Activate(fDisplayId);
+        fDisplay->Activate(fDisplayId);
     }
 }
 
@@ -653,7 +654,7 @@ void BWindow::MoveTo(BPoint where)
     if (where == fFrame.LeftTop())
         return;
     fFrame.OffsetTo(where);
-    display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+    fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
     FrameMoved(where);
 }
 
@@ -689,7 +690,7 @@ void BWindow::SetFrameInternal(BRect frame, bool fromUser)
     // display would be asked to wait for nothing, or set back a resize the
     // user is making.
     if (fromUser ? (w != frame.Width() || h != frame.Height()) : changed)
-        display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+        fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
     if (!changed)
         return;
     ResizeFramebuffer(static_cast<int32>(w) + 1, static_cast<int32>(h) + 1);
@@ -705,8 +706,8 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, maxHeight);
     auto toPixels = [](float v) { return static_cast<int32>(std::min(v, 1e6f)) + 1; };
-    display::Get().SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
-                                 toPixels(fMinHeight), toPixels(fMaxHeight));
+    fDisplay->SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
+                            toPixels(fMinHeight), toPixels(fMaxHeight));
     SetFrameInternal(fFrame, false);
 }
 
@@ -749,7 +750,7 @@ void BWindow::SetTitle(const char* title)
 {
     fTitle = title != nullptr ? title : "";
     SetName(fTitle.c_str());
-    display::Get().SetTitle(fDisplayId, fTitle);
+    fDisplay->SetTitle(fDisplayId, fTitle);
 }
 
 const char* BWindow::Title() const
@@ -760,7 +761,7 @@ const char* BWindow::Title() const
 status_t BWindow::SetFlags(uint32 flags)
 {
     fFlags = flags;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
@@ -773,14 +774,14 @@ status_t BWindow::SetType(window_type type)
 status_t BWindow::SetLook(window_look look)
 {
     fLook = look;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
 status_t BWindow::SetFeel(window_feel feel)
 {
     fFeel = feel;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
@@ -1052,8 +1053,7 @@ void BWindow::Present(BRect area)
     const int64 all = static_cast<int64>(fFbWidth) * fFbHeight;
     if (static_cast<int64>(changed.width) * changed.height * 2 >= all) {
         RepairAllStalePixels();
-        if (display::Get().PresentByExchange(fDisplayId, &fFramebuffer, fFbWidth, fFbHeight,
-                                             changed)) {
+        if (fDisplay->PresentByExchange(fDisplayId, &fFramebuffer, fFbWidth, fFbHeight, changed)) {
             fStale.assign(1, px);
             return;
         }
@@ -1061,7 +1061,7 @@ void BWindow::Present(BRect area)
         RepairStalePixels(px);
     }
     display::Surface surface{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight};
-    display::Get().Present(fDisplayId, surface, changed);
+    fDisplay->Present(fDisplayId, surface, changed);
 }
 
 void BWindow::RepairStalePixels(const IRect& area)
@@ -1072,7 +1072,7 @@ void BWindow::RepairStalePixels(const IRect& area)
         IRect part = stale.Intersect(area);
         if (part.IsEmpty())
             continue;
-        if (!display::Get().CopyShown(
+        if (!fDisplay->CopyShown(
                 fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight,
                 display::Box{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0})) {
             // The display lost the frame: the area is drawn again instead.
