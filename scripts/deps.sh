@@ -12,7 +12,7 @@ PACKAGES="
   libheif-dev libjxl-dev libexif-dev
   gettext nlohmann-json3-dev
   fonts-dejavu-core fonts-ipafont-gothic
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps imagemagick openbox
   xdg-utils
   desktop-file-utils appstream
 "

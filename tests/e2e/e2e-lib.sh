@@ -79,3 +79,15 @@ e2e_screenshot() {
 e2e_pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+# e2e_window_manager: starts openbox on the private server and waits until it
+# manages windows. It ends with the server.
+e2e_window_manager() {
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    tries=100
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "openbox did not start" >&2; return 1; }
+        sleep 0.1
+    done
+}

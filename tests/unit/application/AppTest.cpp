@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <csignal>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <InterfaceDefs.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -117,6 +119,81 @@ TEST(ShutdownTest, QuittingWritesTheFrameTheWindowHadWhenItQuit)
         EXPECT_EQ(gExitStates.fWindowFrame, c.moveTo);
         EXPECT_EQ(stored_frame(host.Settings()), c.moveTo);
         EXPECT_FALSE(host.Screen().State(host.MainId()).shown);
+    }
+}
+
+// Puts up an alert of the program: the help document's (the application's
+// thread waits) or the recent-files question (the main window's thread waits).
+namespace
+{
+
+enum class Asking { Help, RecentFile };
+
+display::WindowId ask(ProgramHost& host, Asking asking)
+{
+    if (asking == Asking::Help) {
+        host.Locked([&] { host.Main()->MenuBar()->ItemAt(3)->Submenu()->ItemAt(0)->Invoke(); });
+    } else {
+        host.Screen().HoldModifiers(B_CONTROL_KEY);
+        host.Locked([&] { host.Main()->MRUFMenu()->ItemAt(0)->Invoke(); });
+    }
+    const display::WindowId alert = host.WaitForWindow("* Morvalen *");
+    host.Screen().ReleaseModifiers(B_CONTROL_KEY);
+    return alert;
+}
+
+void remember_a_file(ProgramHost& host)
+{
+    const std::string a = host.Settings().Base() + "/a.png";
+    app_test::write_png(a, 8, 8, 0xff0000);
+    BMessage file(0);
+    file.AddString(kMRUFField, a.c_str());
+    TempSettings::WriteMessage(host.Settings().AppFile(kMRUFFileName), file);
+}
+
+} // namespace
+
+TEST(ShutdownTest, ASignalEndsTheProgramWhileAnAlertWaits)
+{
+    struct Case {
+        const char* what;
+        Asking asking;
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM, the application waits", Asking::Help, SIGTERM},
+        {"SIGINT, the application waits", Asking::Help, SIGINT},
+        {"SIGTERM, the main window waits", Asking::RecentFile, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHost host;
+        remember_a_file(host);
+        host.Start();
+        host.Locked([&] { host.Main()->MoveTo(BPoint(70, 80)); });
+        ASSERT_NE(ask(host, c.asking), display::kNoWindow);
+        raise(c.signal);
+        ASSERT_TRUE(host.WaitUntilEnded());
+        EXPECT_EQ(stored_frame(host.Settings()).LeftTop(), BPoint(70, 80));
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+    }
+}
+
+TEST(RoutingTest, AnAlertClosedByItsCloseBoxLeavesTheProgramWorking)
+{
+    for (Asking asking : {Asking::Help, Asking::RecentFile}) {
+        SCOPED_TRACE(asking == Asking::Help ? "help" : "recent file");
+        ProgramHost host;
+        remember_a_file(host);
+        host.Start();
+        const display::WindowId alert = ask(host, asking);
+        ASSERT_NE(alert, display::kNoWindow);
+        host.Screen().UserClose(alert);
+        ASSERT_TRUE(host.WaitForNoWindow("* Morvalen *"));
+        // The application and the main window answer again.
+        host.SendToApp(BMessage(kMsgOpenPanel));
+        EXPECT_NE(host.WaitForWindow("Morvalen: Open"), display::kNoWindow);
+        host.QuitByMenu();
     }
 }
 
