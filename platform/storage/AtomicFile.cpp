@@ -59,19 +59,27 @@ status_t BAtomicFile::SetTo(const char* targetPath)
     Abort();
     std::string target;
     fStatus = normalize_path(targetPath, &target);
+    std::string resolved;
     if (fStatus == B_OK)
-        fStatus = resolve_links(target, &target);
+        fStatus = resolve_links(target, &resolved);
     if (fStatus != B_OK)
         return fStatus;
+    // A link is followed only to a regular file of the user's; a link to
+    // anything else (a device, a pipe, a folder, someone else's file, or
+    // nothing) is itself replaced, never written through.
+    struct stat old;
+    if (resolved != target && stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        old.st_uid == geteuid())
+        target = std::move(resolved);
     std::string folder, leaf;
     split_path(target, &folder, &leaf);
     if (folder.empty())
         return fStatus = B_IS_A_DIRECTORY;
 
-    struct stat old;
-    bool hadOld = stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode))
+    const bool exists = lstat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
         return fStatus = B_IS_A_DIRECTORY;
+    const bool hadOld = exists && S_ISREG(old.st_mode);
 
     for (int attempt = 0; attempt < 16; attempt++) {
         std::string temp = temporary_name(folder, leaf);
