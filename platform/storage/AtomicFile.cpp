@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,6 +54,46 @@ static std::string temporary_name(const std::string& folder, const std::string& 
     // Keep the leaf part short enough for the name limit.
     std::string base = leaf.substr(0, 160);
     return (folder == "/" ? folder : folder + "/") + "." + base + suffix;
+}
+
+// Whether name is that of a temporary file that temporary_name made for
+// leaf, and if so, which process made it.
+static bool is_temporary_name(const std::string& name, const std::string& leaf, pid_t* maker)
+{
+    const std::string head = "." + leaf.substr(0, 160) + ".";
+    if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
+        return false;
+    unsigned pid = 0, count = 0, random = 0;
+    int end = 0;
+    const std::string rest = name.substr(head.size());
+    if (sscanf(rest.c_str(), "%u.%u.%8x.tmp%n", &pid, &count, &random, &end) != 3 ||
+        static_cast<size_t>(end) != rest.size() || pid == 0)
+        return false;
+    *maker = static_cast<pid_t>(pid);
+    return true;
+}
+
+// Removes the temporary files for leaf in folder that a process which has
+// ended left behind (killed while saving). Those of running processes,
+// this one included, may still be written.
+static void remove_stale_temporaries(const std::string& folder, const std::string& leaf)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dirFD = dirfd(dir);
+    while (struct dirent* entry = readdir(dir)) {
+        pid_t maker = 0;
+        if (!is_temporary_name(entry->d_name, leaf, &maker) || maker == getpid())
+            continue;
+        if (kill(maker, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (fstatat(dirFD, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            unlinkat(dirFD, entry->d_name, 0);
+    }
+    closedir(dir);
 }
 
 status_t BAtomicFile::SetTo(const char* targetPath)
@@ -176,6 +218,7 @@ status_t BAtomicFile::Commit()
         fsync(dirFD);
         close(dirFD);
     }
+    remove_stale_temporaries(folder, leaf);
     fTempPath.clear();
     fTargetPath.clear();
     fStatus = B_NO_INIT;

@@ -13,6 +13,9 @@
 // regular file. The new file gets the old regular file's permission bits,
 // or 0666 less the umask when there was none.
 //
+// Temporary files of a target that a process which ended left behind (one
+// killed while saving) are removed by the next Commit of that target.
+//
 // Every settings file of the program is written this way.
 #pragma once
 

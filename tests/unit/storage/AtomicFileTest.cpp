@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -174,6 +175,43 @@ TEST(AtomicFile, ALinkToAnythingButTheUsersRegularFileIsReplacedNotWrittenThroug
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(read_whole_file(foreign), "not yours");
     EXPECT_FALSE(std::filesystem::exists(elsewhere + "/missing"));
+}
+
+// Temporary files left by a process killed while saving go at the next
+// save of the same file; those of running processes and of other files stay.
+TEST(AtomicFile, ACommitRemovesTheTemporariesOfEndedProcesses)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    const std::string ended = std::to_string(child);
+    TempFolder folder;
+    const std::string settings = folder.Write("settings", "old");
+    const std::vector<std::string> stale = {
+        ".settings." + ended + ".0.0123abcd.tmp",
+        ".settings." + ended + ".17.ffffffff.tmp",
+    };
+    const std::vector<std::string> kept = {
+        ".settings.1.0.0123abcd.tmp",                                 // a running process's
+        ".settings." + std::to_string(getpid()) + ".99.0123abcd.tmp", // this one's
+        ".other." + ended + ".0.0123abcd.tmp",                        // another file's
+        ".settings." + ended + ".0.0123abcd.tmp.bak",                 // not one of ours
+        "settings.bak",
+    };
+    for (const std::string& name : stale)
+        folder.Write(name, "half");
+    for (const std::string& name : kept)
+        folder.Write(name, "keep");
+    BAtomicFile file(settings.c_str());
+    file.Write("new", 3);
+    ASSERT_EQ(file.Commit(), B_OK);
+    std::vector<std::string> expected = kept;
+    expected.push_back("settings");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names_in(folder.Path()), expected);
+    EXPECT_EQ(read_whole_file(settings), "new");
 }
 
 TEST(AtomicFile, RefusesWhatCannotBeReplaced)
