@@ -54,6 +54,25 @@ uint64 ShortcutKey(uint32 key, uint32 modifiers)
     return (uint64(key) << 32) | mods;
 }
 
+// The largest width and height a window may have: twice the screen's in
+// each direction, so that a window larger than the screen (one covering it
+// with its bars beyond the edges, one across two monitors) is possible,
+// while no size from a file, a message or a user asks for a framebuffer of
+// gigabytes. Without a screen to measure, a large screen's.
+constexpr int32 kFallbackScreenWidth = 7680;
+constexpr int32 kFallbackScreenHeight = 4320;
+
+void HoldToScreen(float* width, float* height)
+{
+    display::Box screen = display::Get().ScreenFrame();
+    if (screen.IsEmpty())
+        screen = display::Box{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
+    const float maxWidth = 2.0f * static_cast<float>(screen.width) - 1;
+    const float maxHeight = 2.0f * static_cast<float>(screen.height) - 1;
+    *width = std::isfinite(*width) ? std::clamp(*width, 0.0f, maxWidth) : 0;
+    *height = std::isfinite(*height) ? std::clamp(*height, 0.0f, maxHeight) : 0;
+}
+
 display::Box BoxOf(BRect frame)
 {
     return display::Box{static_cast<int32>(std::lround(frame.left)),
@@ -225,12 +244,16 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 {
     fTitle = title != nullptr ? title : "";
     fFlags = flags;
-    fFrame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
-                   std::round(frame.bottom));
-    if (fFrame.Width() < 0)
-        fFrame.right = fFrame.left;
-    if (fFrame.Height() < 0)
-        fFrame.bottom = fFrame.top;
+    auto coordinate = [](float v) {
+        return std::isfinite(v) ? std::round(std::clamp(v, -1e7f, 1e7f)) : 0.0f;
+    };
+    fFrame = BRect(coordinate(frame.left), coordinate(frame.top), coordinate(frame.right),
+                   coordinate(frame.bottom));
+    float width = fFrame.Width();
+    float height = fFrame.Height();
+    HoldToScreen(&width, &height);
+    fFrame.right = fFrame.left + width;
+    fFrame.bottom = fFrame.top + height;
     fSink = new Sink(this);
     fTop = new TopView(Bounds());
     fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -676,8 +699,17 @@ void BWindow::ResizeBy(float dx, float dy)
 
 void BWindow::SetFrameInternal(BRect frame, bool fromUser)
 {
-    float w = std::round(std::clamp(frame.Width(), fMinWidth, std::max(fMinWidth, fMaxWidth)));
-    float h = std::round(std::clamp(frame.Height(), fMinHeight, std::max(fMinHeight, fMaxHeight)));
+    float w = frame.Width();
+    float h = frame.Height();
+    if (!std::isfinite(w))
+        w = fFrame.Width();
+    if (!std::isfinite(h))
+        h = fFrame.Height();
+    w = std::clamp(w, fMinWidth, std::max(fMinWidth, fMaxWidth));
+    h = std::clamp(h, fMinHeight, std::max(fMinHeight, fMaxHeight));
+    HoldToScreen(&w, &h);
+    w = std::round(w);
+    h = std::round(h);
     if ((fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0 && fromUser)
         w = fFrame.Width();
     if ((fFlags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0 && fromUser)
