@@ -79,3 +79,26 @@ e2e_screenshot() {
 e2e_pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+# e2e_wayland_launch PROGRAM [ARGS...]: as e2e_launch, as a client of the
+# Wayland compositor of weston-run.sh only.
+e2e_wayland_launch() {
+    env -u DISPLAY SDL_VIDEODRIVER=wayland "$@" >"$E2E_WORK/program.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_wayland_screenshot FILE: the compositor's output as a PNG.
+e2e_wayland_screenshot() {
+    rm -rf "$E2E_WORK/shots"
+    mkdir -p "$E2E_WORK/shots"
+    (cd "$E2E_WORK/shots" && env -u DISPLAY weston-screenshooter >/dev/null 2>&1)
+    mv "$E2E_WORK"/shots/*.png "$1"
+}
+
+# e2e_find_colour FILE R,G,B: prints "X Y" of the first pixel of that colour
+# (rows from the top, each from the left); fails when there is none.
+e2e_find_colour() {
+    convert "$1" -depth 8 txt:- | awk -F'[ ,:()]+' -v want="$2" '
+        NR > 1 && ($3 "," $4 "," $5) == want { print $1, $2; found = 1; exit }
+        END { exit found ? 0 : 1 }'
+}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -16,6 +17,7 @@
 
 #include <SDL.h>
 #include <X11/XKBlib.h>
+#include <wayland-client.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -250,6 +252,7 @@ private:
     }
     void ReadStartupKeys();
     void GuardAgainstLostWakeUps();
+    void AvoidWaylandWithoutSeat();
     void SyncKeyState();
 
     // Pixels waiting for the display thread, per window.
@@ -346,8 +349,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
     // (a software rasteriser where there is no GPU) delays the first frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     GuardAgainstLostWakeUps();
+    AvoidWaylandWithoutSeat();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(false);
         return;
@@ -360,6 +363,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
         started->set_value(false);
         return;
     }
+    if (strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
@@ -453,6 +458,43 @@ int IgnoreLostWakeUps(Display* display, XErrorEvent* error)
 void SdlBackend::GuardAgainstLostWakeUps()
 {
     gOtherXErrorHandler = XSetErrorHandler(&IgnoreLostWakeUps);
+}
+
+namespace
+{
+
+void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+{
+    if (strcmp(interface, wl_seat_interface.name) == 0)
+        *static_cast<bool*>(data) = true;
+}
+
+void NoteGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+} // namespace
+
+// SDL's Wayland driver (before 2.30) crashes on a compositor that offers no
+// seat (no keyboard nor pointer, as a headless one): such a compositor is no
+// screen for a program that needs input, and only the X11 driver is tried.
+void SdlBackend::AvoidWaylandWithoutSeat()
+{
+    // SDL tries X11 first unless told otherwise.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const bool waylandFirst = asked != nullptr && strncmp(asked, "wayland", 7) == 0;
+    if (!waylandFirst && getenv("DISPLAY") != nullptr)
+        return;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return;
+    bool seat = false;
+    static const wl_registry_listener listener = {NoteGlobal, NoteGlobalRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!seat)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
 }
 
 // After the keyboard focus comes back, SDL's own state is the truth.
