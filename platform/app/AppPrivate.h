@@ -100,10 +100,6 @@ struct RosterLink;
 RosterLink* start_roster_link(BLooper* application, const char* signature, uint32 flags);
 void stop_roster_link(RosterLink* link);
 
-// Whether a quit signal (SIGTERM, SIGINT) has reached the running
-// application. Whatever waits for the user gives up once it is true.
-bool quit_signal_received();
-
 // Sending to another application (flattened, without pointers).
 status_t send_to_team(team_id team, const BMessage* message, bigtime_t timeout);
 bool team_is_running(team_id team);

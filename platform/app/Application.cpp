@@ -218,7 +218,7 @@ private:
 
 } // namespace
 
-bool app_private::quit_signal_received()
+bool BApplication::QuitSignalReceived()
 {
     return sQuitSignalled;
 }

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include <AppDefs.h>
-#include <AppPrivate.h>
+#include <Application.h>
 #include <Button.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
@@ -304,7 +304,7 @@ int32 BAlert::Go()
         caller = nullptr;
     std::unique_lock<std::mutex> lock(waiter->lock);
     while (!waiter->answered.wait_for(lock, kServeInterval, [&] { return waiter->done; })) {
-        if (!gaveUp && app_private::quit_signal_received()) {
+        if (!gaveUp && BApplication::QuitSignalReceived()) {
             // The program is asked to end: nobody is left to answer.
             gaveUp = true;
             self.SendMessage(kMsgGiveUp);

@@ -268,6 +268,12 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
         {"wholly below it", BRect(10, 1080, 400, 1300), fallback},
         {"wholly above it", BRect(10, -500, 400, -20), fallback},
         {"upside down", BRect(400, 300, 10, 20), fallback},
+        {"as large as the screen", BRect(0, 0, 1919, 1079), BRect(0, 0, 1919, 1079)},
+        {"wider than the screen", BRect(0, 0, 1920, 300), fallback},
+        {"taller than the screen", BRect(10, 20, 400, 1100), fallback},
+        {"a million pixels each way", BRect(0, 0, 1e6, 1e6), fallback},
+        {"a billion pixels wide", BRect(0, 0, 1e9, 100), fallback},
+        {"from far above and left", BRect(-1e9, -1e9, 0, 0), fallback},
     };
     for (const Case& c : cases)
         EXPECT_EQ(usable_main_window_frame(c.stored, screen), c.expected) << c.what;
@@ -279,6 +285,18 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
     ASSERT_EQ(exitStates.SaveToFile(), B_OK);
     host.Start();
     host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), fallback); });
+}
+
+// A file whose frame is far larger than the screen starts the program with
+// the default frame, instead of asking for a framebuffer of terabytes.
+TEST(StartupTest, AStoredFrameLargerThanTheScreenGivesTheDefaultFrame)
+{
+    ProgramHost host;
+    TExitStates exitStates;
+    exitStates.fWindowFrame = BRect(0, 0, 1e6, 1e6);
+    ASSERT_EQ(exitStates.SaveToFile(), B_OK);
+    host.Start();
+    host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), TExitStates().fWindowFrame); });
 }
 
 TEST(RoutingTest, TheOpenPanelIsMadeOnceTitledAndItsThreadFollowsItsShowing)

@@ -83,6 +83,9 @@ public:
     // The resources compiled into the program (owned by the kit, valid for
     // the whole run).
     static BResources* AppResources();
+    // Whether a quit signal (SIGTERM, SIGINT) has reached the running
+    // application. Whatever waits for the user gives up once it is true.
+    static bool QuitSignalReceived();
 
     // Windows (see above). The interface kit calls RegisterWindow from each
     // BWindow's constructor with the window and itself as looper, and
