@@ -23,7 +23,23 @@ std::mutex gBackendLock;
 std::unique_ptr<Backend> gBackend;
 bool gNoVideoDevice = false;
 
+// The clipboard of backends without a desktop.
+std::mutex gClipboardLock;
+std::string gClipboard;
+
 } // namespace
+
+void Backend::SetClipboardText(const std::string& text)
+{
+    std::lock_guard lock(gClipboardLock);
+    gClipboard = text;
+}
+
+std::string Backend::ClipboardText()
+{
+    std::lock_guard lock(gClipboardLock);
+    return gClipboard;
+}
 
 Backend& Get()
 {
