@@ -24,23 +24,32 @@ if(MORVALEN_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Every kit folder is on the include path of everything (platform headers are
-# included as <Window.h>), and so is the repository root (the application's
-# headers are included with their folder: "toolkit/Archivable.h").
-file(GLOB MORVALEN_KIT_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/platform/*)
-foreach(d ${MORVALEN_KIT_DIRS})
-  if(IS_DIRECTORY ${d})
-    include_directories(${d})
-  endif()
-endforeach()
-include_directories(${CMAKE_SOURCE_DIR})
+# Include paths follow the kits: a kit's public headers lie in its include/
+# folder (included as <Window.h>) and reach only the targets that link the kit;
+# its other headers lie beside its sources and stay its own. The application's
+# units (toolkit/, app/) are included with their folder ("toolkit/GUIBase.h"):
+# each one offers a folder of the build tree that holds only a link to its own
+# source folder, so that a unit reaches another only by linking it. Tests,
+# benchmarks and fuzz targets add the repository root for their own helpers.
+set(MORVALEN_UNIT_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/unit-include)
+
+# morvalen_private_headers(TARGET KIT...)
+# Gives TARGET the private headers of the platform kits KIT... (tests and
+# benchmarks of a kit's internals).
+function(morvalen_private_headers target)
+  foreach(kit ${ARGN})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/${kit})
+  endforeach()
+endfunction()
 
 # The folder that holds the read-only conformance corpus, beside the repository.
-set(MORVALEN_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus")
+set(MORVALEN_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH
+    "The read-only conformance corpus")
 
 # morvalen_kit(NAME [DEPS targets...] [PKGS pkg-config modules...] [DIRS subfolders...])
 # Makes the static library kit_NAME from the .cpp files of the current folder
-# (and of DIRS), with the folder on the public include path. A kit with no
+# (and of DIRS), with the folder's include/ on the public include path and the
+# folder itself on the private one. A kit with no
 # sources yet is an INTERFACE library, so that headers can come first.
 function(morvalen_kit name)
   cmake_parse_arguments(K "" "" "DEPS;PKGS;DIRS" ${ARGN})
@@ -59,6 +68,21 @@ function(morvalen_kit name)
     set(scope INTERFACE)
   endif()
   target_link_libraries(${target} ${scope} ${K_DEPS} Threads::Threads)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    if(srcs)
+      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    endif()
+  else()
+    # A unit of the application: its headers are included as "<folder>/Header.h"
+    # (never from its own folder, where toolkit/Archivable.h would hide the
+    # platform's <Archivable.h>).
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+    set(root ${MORVALEN_UNIT_INCLUDE_ROOT}/${name})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    target_include_directories(${target} ${scope} ${root})
+  endif()
   foreach(p ${K_PKGS})
     string(MAKE_C_IDENTIFIER "${p}" pid)
     pkg_check_modules(PC_${pid} REQUIRED IMPORTED_TARGET ${p})

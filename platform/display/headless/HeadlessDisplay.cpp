@@ -1,4 +1,4 @@
-#include "HeadlessDisplay.h"
+#include <headless/HeadlessDisplay.h>
 
 #include <InterfaceDefs.h>
 
