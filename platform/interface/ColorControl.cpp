@@ -198,6 +198,13 @@ void BColorControl::SetValue(int32 value)
     if (value == Value())
         return;
     BControl::SetValue(value);
+    // The keyboard goes on from the colour's cell when the palette has it.
+    for (int32 i = 0; i < kCellCount; i++) {
+        if (Pack(PaletteColor(i)) == Value()) {
+            fFocusCell = i;
+            break;
+        }
+    }
     UpdateFields();
 }
 

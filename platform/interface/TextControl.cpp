@@ -19,7 +19,6 @@ constexpr rgb_color kBorderDisabled = {176, 176, 176, 255};
 constexpr rgb_color kText = {0, 0, 0, 255};
 constexpr rgb_color kTextDisabled = {150, 150, 150, 255};
 constexpr rgb_color kSelection = {170, 200, 240, 255};
-constexpr rgb_color kSelectionUnfocused = {208, 208, 208, 255};
 
 // Room between the field's border and its text.
 constexpr float kTextInset = 3;
@@ -370,11 +369,12 @@ void BTextControl::Draw(BRect)
     BRect inner = field.InsetByCopy(2, 2);
     int32 start = std::min(fAnchor, fCaret);
     int32 end = std::max(fAnchor, fCaret);
-    if (start < end && (focused || enabled)) {
+    // The selection shows while the field has the focus.
+    if (start < end && focused) {
         BRect selection(std::max(inner.left, XAt(start)), inner.top,
                         std::min(inner.right, XAt(end) - 1), inner.bottom);
         if (selection.IsValid()) {
-            SetHighColor(focused ? kSelection : kSelectionUnfocused);
+            SetHighColor(kSelection);
             FillRect(selection);
         }
     }
