@@ -574,6 +574,15 @@ TEST_F(FormControls, ColorControlChoosesFromItsCellsItsKeysAndItsFields)
     EXPECT_STREQ(dynamic_cast<BTextControl*>(control->FindView("_blue"))->Text(), "3");
     EXPECT_EQ(fRecorder->CountOf('ccol'), sent);
     EXPECT_EQ(control->ValueAsColor(), (rgb_color{1, 2, 3, 255}));
+
+    // A colour of the palette set by the program is where the arrows go on
+    // from.
+    Locked([&] {
+        control->SetValue(BColorControl::PaletteColor(40));
+        control->MakeFocus(true);
+    });
+    Key(kKeyRight);
+    EXPECT_EQ(control->ValueAsColor(), BColorControl::PaletteColor(41));
 }
 
 // --- tab views ---
