@@ -49,7 +49,11 @@ bool is_finite(BRect r)
 
 BRect usable_main_window_frame(BRect stored, BRect screen)
 {
-    if (is_finite(stored) && stored.IsValid() && stored.Intersects(screen))
+    // A frame larger than the screen in either direction was not left by
+    // this program's window (which leaves full screen before it records its
+    // frame); it would only ask for a framebuffer larger than any screen.
+    if (is_finite(stored) && stored.IsValid() && stored.Intersects(screen) &&
+        stored.Width() <= screen.Width() && stored.Height() <= screen.Height())
         return stored;
     return TExitStates().fWindowFrame;
 }

@@ -148,6 +148,8 @@ public:
     void ScrollLeft();
     void ScrollRight();
     void DealScrollTime(bool* fresh);
+    // Whether the message being handled is an automatic repeat of a key.
+    bool IsKeyRepeat() const;
     bool IsScrollBarMin(BScrollBar* bar) const;
     bool IsScrollBarMax(BScrollBar* bar) const;
     void MouseWheelChanged(BMessage* message);

@@ -26,10 +26,12 @@ struct MetricsKey {
     }
 };
 
+// The caches of this file are never destroyed: a window's thread may still
+// draw while the process ends and its static objects are torn down.
 std::map<MetricsKey, font_height>& MetricsCache()
 {
-    static std::map<MetricsKey, font_height> cache;
-    return cache;
+    static auto* sCache = new std::map<MetricsKey, font_height>;
+    return *sCache;
 }
 
 // Styles named by fontconfig, mapped onto pango's weight and slant.
@@ -120,8 +122,8 @@ constexpr size_t kKeptLayouts = 32;
 
 std::vector<std::pair<LayoutKey, PangoLayout*>>& KeptLayouts()
 {
-    static std::vector<std::pair<LayoutKey, PangoLayout*>> kept;
-    return kept;
+    static auto* sKept = new std::vector<std::pair<LayoutKey, PangoLayout*>>;
+    return *sKept;
 }
 
 PangoLayout* NewLayout(const BFont& font, const char* text, int32 length);
@@ -134,8 +136,9 @@ PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
     font_family family;
     font_style style;
     font.GetFamilyAndStyle(&family, &style);
-    LayoutKey key{MetricsKey{family, style, font.Size(), font.Face()},
-                  std::string(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0)};
+    LayoutKey key{
+        MetricsKey{family, style, font.Size(), font.Face()},
+        std::string(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0)};
     auto& kept = KeptLayouts();
     for (size_t i = 0; i < kept.size(); i++) {
         if (kept[i].first == key) {

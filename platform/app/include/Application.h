@@ -28,8 +28,10 @@
 // again and then reaches every registered window once.
 //
 // Signals. While Run runs, SIGTERM and SIGINT post B_QUIT_REQUESTED to the
-// application, which quits as its own Quit command would; a second signal
-// of the same kind ends the process the default way.
+// application, which quits as its own Quit command would; alerts waiting
+// for an answer give up (Go returns -1). A second signal of the same kind,
+// or an application that has not ended its windows five seconds after the
+// first, ends the process the default way.
 //
 // Quit ends Run after the current message (from another thread it only asks
 // and returns); it does not delete the object, which main deletes.
@@ -80,6 +82,9 @@ public:
     // The resources compiled into the program (owned by the kit, valid for
     // the whole run).
     static BResources* AppResources();
+    // Whether a quit signal (SIGTERM, SIGINT) has reached the running
+    // application. Whatever waits for the user gives up once it is true.
+    static bool QuitSignalReceived();
 
     // Windows (see above). The interface kit calls RegisterWindow from each
     // BWindow's constructor with the window and itself as looper, and

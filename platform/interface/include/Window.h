@@ -22,11 +22,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <Looper.h>
 #include <Rect.h>
+
+namespace display
+{
+class Backend;
+}
 
 namespace interface_private
 {
@@ -246,6 +252,10 @@ private:
     void DropStalePixels(const interface_private::IRect& area);
 
     Sink* fSink;
+    // The display the native window lives on, held for as long as the
+    // window exists: its thread may still be hiding and destroying the
+    // native window while the process ends.
+    std::shared_ptr<display::Backend> fDisplay;
     int32 fDisplayId;
     std::string fTitle;
     window_type fType = B_TITLED_WINDOW;

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <AppDefs.h>
 #include <EntryRef.h>
 #include <TranslatorRoster.h>
@@ -118,6 +121,51 @@ TEST(ImageListTest, SearchSkipsNonImagesAndStopsAtTheEnds)
     uint32 found = 0;
     translator_info info = {};
     EXPECT_EQ(empty.GetNextImageIndex(&found, &roster, &info), B_ERROR);
+}
+
+// Long runs of entries that are not images (empty files, text, folders):
+// the search still finds the nearest image in its direction, never a later
+// one, whichever part of the run it lies in.
+TEST(ImageListTest, SearchOverLongRunsFindsTheNearestImage)
+{
+    TempFolder folder;
+    std::vector<std::string> names;
+    const std::vector<uint32> images = {5000, 5001, 7003, 11999};
+    for (uint32 i = 0; i < 12000; i++) {
+        char leaf[32];
+        snprintf(leaf, sizeof leaf, "e%05u", i);
+        const std::string path = folder / leaf;
+        if (std::find(images.begin(), images.end(), i) != images.end())
+            write_png(path, 2, 2, 0);
+        else if (i % 997 == 0)
+            mkdir(path.c_str(), 0700);
+        else
+            write_text(path, i % 101 == 0 ? "not an image" : "");
+        names.push_back(path);
+    }
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    struct Case {
+        uint32 from;
+        long delta;
+        status_t result;
+        uint32 found;
+    } cases[] = {
+        {kNoIndex, +1, B_OK, 5000}, {5000, +1, B_OK, 5001},  {5001, +1, B_OK, 7003},
+        {7003, +1, B_OK, 11999},    {11999, +1, B_ERROR, 0}, {11999, -1, B_OK, 7003},
+        {7003, -1, B_OK, 5001},     {4999, -1, B_ERROR, 0},  {11000, -1, B_OK, 7003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " by " << c.delta);
+        TestList list(names, c.from);
+        uint32 found = 99;
+        translator_info info = {};
+        ASSERT_EQ(list.GetImageIndex(&found, &roster, &info, c.delta), c.result);
+        if (c.result == B_OK) {
+            EXPECT_EQ(found, c.found);
+            EXPECT_EQ(info.group, static_cast<uint32>(B_TRANSLATOR_BITMAP));
+        }
+    }
 }
 
 TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
