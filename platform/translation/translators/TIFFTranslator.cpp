@@ -165,14 +165,19 @@ public:
         // picture before anything is allocated for them: a line holds at
         // most kMaxSamplesPerPixel samples of kMaxBitsPerSample bits for
         // each pixel of the picture's width.
-        uint16_t samples = 1, bits = 1;
+        uint16_t samples = 1, bits = 1, compression = COMPRESSION_NONE;
         TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
         TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
         if (samples == 0 || samples > kMaxSamplesPerPixel || bits == 0 || bits > kMaxBitsPerSample)
             return B_ILLEGAL_DATA;
         const uint64 lineLimit = (uint64(width) * samples * bits + 7) / 8;
         const uint64 lineSize = TIFFScanlineSize64(tif);
         if (lineSize == 0 || lineSize > lineLimit)
+            return B_ILLEGAL_DATA;
+        // A compression libtiff cannot decode would give a picture of
+        // nothing but black.
+        if (!TIFFIsCODECConfigured(compression))
             return B_ILLEGAL_DATA;
 
         // A file that ends before the data of its first page is truncated.

@@ -374,6 +374,70 @@ TEST(Limits, TiffLinesLargerThanThePictureAllowsAreRefusedFirst)
     }
 }
 
+// A TIFF in a compression that libtiff cannot decode is refused, not shown
+// as a black picture.
+TEST(Limits, TiffOfAnUnknownCompressionIsRefused)
+{
+    Bytes file = tiff_with({{256, 4, 4},
+                            {257, 4, 4},
+                            {258, 3, 8},
+                            {259, 3, 60000},
+                            {262, 3, 1},
+                            {273, 4, 200},
+                            {277, 3, 1},
+                            {278, 4, 4},
+                            {279, 4, 16}},
+                           216);
+    EXPECT_EQ(test::decode(file).translated, B_ILLEGAL_DATA);
+    // The same file uncompressed is a picture.
+    file[8 + 2 + 3 * 12 + 8] = 1;
+    file[8 + 2 + 3 * 12 + 9] = 0;
+    EXPECT_EQ(test::decode(file).translated, B_OK);
+}
+
+// Text chunks are never shown and ancillary chunks of megabytes are not
+// needed: a PNG that carries them shows its picture.
+TEST(Limits, PngTextAndLargeAncillaryChunksAreLeftOut)
+{
+    const Image picture = test::make_picture(16, 8, false);
+    const Bytes png = test::encode_png(picture, test::PngKind::kRGB8);
+    auto deflated = [](size_t zeros) {
+        Bytes raw(zeros, 0);
+        uLongf size = compressBound(uLong(raw.size()));
+        Bytes out(size);
+        compress(out.data(), &size, raw.data(), uLong(raw.size()));
+        out.resize(size);
+        return out;
+    };
+    auto named = [](const char* name, const Bytes& rest) {
+        Bytes data(name, name + strlen(name) + 1);
+        data.push_back(0); // compression method
+        data.insert(data.end(), rest.begin(), rest.end());
+        return data;
+    };
+    const struct {
+        const char* label;
+        const char* type;
+        Bytes data;
+    } cases[] = {
+        {"zTXt inflating to 15 MB", "zTXt", named("Comment", deflated(15u << 20))},
+        {"zTXt inflating to 40 MB", "zTXt", named("Comment", deflated(40u << 20))},
+        {"tEXt of 17 MB", "tEXt", Bytes(17u << 20, 'a')},
+        {"iCCP of 17 MB", "iCCP", named("icc", Bytes(17u << 20, 0x55))},
+        {"a small tEXt", "tEXt", Bytes{'K', 0, 'v'}},
+    };
+    const size_t afterHeader = 8 + 12 + 13; // signature, IHDR
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes file(png.begin(), png.begin() + afterHeader);
+        png_chunk(file, c.type, c.data);
+        file.insert(file.end(), png.begin() + afterHeader, png.end());
+        test::Decoded d = test::decode(file);
+        ASSERT_EQ(d.translated, B_OK);
+        EXPECT_EQ(test::compare(test::image_of(*d.bitmap), picture).largest, 0);
+    }
+}
+
 TEST(Limits, DamagedFilesNeverCrash)
 {
     Image picture = test::make_picture(16, 12, true);
