@@ -72,18 +72,6 @@ status_t block(const std::shared_ptr<WaitObject>& on, std::unique_lock<std::mute
                const std::function<bool()>& ready, bigtime_t deadline, bool zeroTimeout,
                thread_state state);
 
-// Shows the calling thread in `state` (get_thread_info) for as long as it
-// lives, then as running again: for a wait of the kits that does not go
-// through block() (a sender waiting for room in a looper's queue).
-class ShownWaiting
-{
-public:
-    explicit ShownWaiting(thread_state state);
-    ~ShownWaiting();
-    ShownWaiting(const ShownWaiting&) = delete;
-    ShownWaiting& operator=(const ShownWaiting&) = delete;
-};
-
 // Wakes every thread blocked in the kit, so that it looks again at its
 // deadline (after the test clock moved).
 void wake_all_threads();

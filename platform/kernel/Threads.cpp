@@ -297,16 +297,6 @@ status_t block(const std::shared_ptr<WaitObject>& on, std::unique_lock<std::mute
     return result;
 }
 
-ShownWaiting::ShownWaiting(thread_state state)
-{
-    set_state(current_thread(), state);
-}
-
-ShownWaiting::~ShownWaiting()
-{
-    set_state(current_thread(), B_THREAD_RUNNING);
-}
-
 void wake_all_threads()
 {
     std::vector<std::shared_ptr<ThreadRecord>> all;
@@ -397,6 +387,16 @@ status_t suspend_thread(thread_id thread)
     }
     wake(*record);
     return B_OK;
+}
+
+bool kill_requested()
+{
+    return current_thread().killRequested;
+}
+
+void show_thread_waiting(bool waiting)
+{
+    set_state(current_thread(), waiting ? B_THREAD_WAITING : B_THREAD_RUNNING);
 }
 
 status_t kill_thread(thread_id thread)

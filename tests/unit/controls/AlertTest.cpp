@@ -179,6 +179,57 @@ TEST_F(AlertTest, AsynchronousGoSendsTheAnswer)
     EXPECT_EQ(which, 1);
 }
 
+TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheLastButton)
+{
+    enum How { kCloseBox, kQuit };
+    struct Case {
+        const char* name;
+        const char* labels[3];
+        char shortcuts[3];
+        How how;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"the Escape button", {"Cancel", "OK", nullptr}, {B_ESCAPE, 0, 0}, kCloseBox, 0},
+        {"no Escape button: the last", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kCloseBox, 1},
+        {"a single button", {"Understand(U)", nullptr, nullptr}, {'u', 0, 0}, kCloseBox, 0},
+        {"quit unanswered", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kQuit, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Barrier running;
+        AlertRun run = GoLater([&c, &running] {
+            auto* alert = new BAlert("* Closed *", "Text", c.labels[0], c.labels[1], c.labels[2],
+                                     B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            for (int32 i = 0; i < 3; i++)
+                alert->SetShortcut(i, c.shortcuts[i]);
+            running = Barrier::On(alert);
+            return alert;
+        });
+        ASSERT_EQ(run.made.wait_for(kWatchdog), std::future_status::ready);
+        BMessenger alert(run.made.get());
+        display::WindowId id = WaitShown("* Closed *");
+        ASSERT_NE(id, display::kNoWindow);
+        if (c.how == kCloseBox) {
+            fScreen->UserClose(id);
+        } else {
+            // Quit once its thread runs (not while Go() still shows it).
+            ASSERT_TRUE(running.Through());
+            BLooper* looper = nullptr;
+            ASSERT_EQ(alert.LockTargetWithTimeout(kWatchdogMicros), B_OK);
+            alert.Target(&looper);
+            looper->Quit();
+        }
+        ASSERT_EQ(run.answer.wait_for(kWatchdog), std::future_status::ready);
+        EXPECT_EQ(run.answer.get(), c.expected);
+        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+        while (fScreen->FindWindow("* Closed *") != display::kNoWindow &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(fScreen->FindWindow("* Closed *"), display::kNoWindow);
+    }
+}
+
 // A window whose handler paints its view red and then asks an alert, as the
 // program's error reports do from a window's thread.
 class Asker : public BWindow
