@@ -222,11 +222,8 @@ TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheLastButton)
         }
         ASSERT_EQ(run.answer.wait_for(kWatchdog), std::future_status::ready);
         EXPECT_EQ(run.answer.get(), c.expected);
-        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-        while (fScreen->FindWindow("* Closed *") != display::kNoWindow &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(fScreen->FindWindow("* Closed *"), display::kNoWindow);
+        EXPECT_TRUE(
+            WaitUntil([&] { return fScreen->FindWindow("* Closed *") == display::kNoWindow; }));
     }
 }
 

@@ -665,9 +665,7 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
     fScreen->KeyDown(fId, kKeySpace, system_time(), 0, 0);
     fScreen->KeyUp(fId, kKeySpace, system_time(), 0);
     // The menu's window opens beside the field's.
-    auto deadline = system_time() + kWatchdogMicros;
-    while (fScreen->Windows().size() < 2 && system_time() < deadline)
-        snooze(1000);
+    WaitUntil([&] { return fScreen->Windows().size() >= 2; });
     ASSERT_EQ(fScreen->Windows().size(), 2u);
     for (uint8 key : {kKeyDown, kKeyDown, kKeyEnter}) {
         fScreen->KeyDown(fId, key, system_time(), 0, 0);
