@@ -1,7 +1,7 @@
 #include <OS.h>
 #include <UserIPC.h>
 
-#include "tests/unit/kernel/RuntimeFolder.h"
+#include "tests/platform/kernel/RuntimeFolder.h"
 #include "tests/support/SystemCall.h"
 #include "tests/support/Watchdog.h"
 

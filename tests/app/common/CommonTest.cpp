@@ -13,7 +13,7 @@
 #include <TypeConstants.h>
 #include <headless/HeadlessDisplay.h>
 
-#include "../toolkit/SettingsFixture.h"
+#include "tests/toolkit/SettingsFixture.h"
 
 namespace
 {
