@@ -16,7 +16,7 @@
 
 #include <Entry.h>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace
 {

@@ -9,7 +9,7 @@
 
 #include <Entry.h>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <Path.h>
 
 #include "EnvOverride.h"
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace
 {

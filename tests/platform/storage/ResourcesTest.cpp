@@ -14,7 +14,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 
-#include "TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 extern char** environ;
 
