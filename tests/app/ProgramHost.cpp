@@ -1,6 +1,6 @@
 #include "ProgramHost.h"
 
-#include <cairo.h>
+#include "tests/support/FixtureFiles.h"
 
 #include <filesystem>
 
@@ -25,14 +25,8 @@ namespace app_test
 
 void write_png(const std::string& path, int width, int height, uint32 colour)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, ((colour >> 16) & 0xff) / 255.0, ((colour >> 8) & 0xff) / 255.0,
-                         (colour & 0xff) / 255.0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
-    cairo_surface_destroy(surface);
+    ASSERT_TRUE(fixture::write_rgb_png(path, width, height, [colour](int, int) { return colour; }))
+        << path;
 }
 
 namespace

@@ -20,6 +20,7 @@
 #include <headless/HeadlessDisplay.h>
 
 #include "TempSettings.h"
+#include "tests/support/KeyCodes.h"
 
 class BLooper;
 class TMorvalenApp;
@@ -28,19 +29,20 @@ class TMorvalenWindow;
 namespace app_test
 {
 
+using test_support::kKey2;
+using test_support::kKeyA;
+using test_support::kKeyEscape;
+using test_support::kKeyF;
+using test_support::kKeyI;
+using test_support::kKeyL;
+using test_support::kKeyN;
+using test_support::kKeyO;
+using test_support::kKeyP;
+using test_support::kKeyQ;
+using test_support::kKeyU;
+using test_support::kKeyY;
+
 // Key codes the tests press.
-inline constexpr uint8 kKey2 = 0x13;
-inline constexpr uint8 kKeyA = 0x3c;
-inline constexpr uint8 kKeyF = 0x3f;
-inline constexpr uint8 kKeyI = 0x2e;
-inline constexpr uint8 kKeyL = 0x44;
-inline constexpr uint8 kKeyN = 0x51;
-inline constexpr uint8 kKeyO = 0x2f;
-inline constexpr uint8 kKeyP = 0x30;
-inline constexpr uint8 kKeyQ = 0x27;
-inline constexpr uint8 kKeyU = 0x2d;
-inline constexpr uint8 kKeyY = 0x2c;
-inline constexpr uint8 kKeyEscape = 0x01;
 
 // PNG and JPEG fixtures.
 void write_png(const std::string& path, int width, int height, uint32 colour);

@@ -1,7 +1,5 @@
 #include "ViewerTestSupport.h"
 
-#include <cairo.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -53,18 +51,7 @@ namespace
 void write_surface(const std::string& path, int width, int height,
                    const std::function<uint32(int, int)>& pixel)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    cairo_surface_flush(surface);
-    uint8* data = cairo_image_surface_get_data(surface);
-    int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; y++) {
-        uint32* row = reinterpret_cast<uint32*>(data + y * stride);
-        for (int x = 0; x < width; x++)
-            row[x] = pixel(x, y);
-    }
-    cairo_surface_mark_dirty(surface);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
-    cairo_surface_destroy(surface);
+    ASSERT_TRUE(fixture::write_rgb_png(path, width, height, pixel)) << path;
 }
 
 } // namespace

@@ -22,11 +22,33 @@
 #include "app/MorvalenView.h"
 #include "toolkit/GUIBase.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/KeyCodes.h"
 
 class BMenuBar;
 
 namespace viewer_test
 {
+
+using test_support::kKeyA;
+using test_support::kKeyBackspace;
+using test_support::kKeyDown;
+using test_support::kKeyEnd;
+using test_support::kKeyEnter;
+using test_support::kKeyEscape;
+using test_support::kKeyF;
+using test_support::kKeyF5;
+using test_support::kKeyH;
+using test_support::kKeyHome;
+using test_support::kKeyL;
+using test_support::kKeyLeft;
+using test_support::kKeyM;
+using test_support::kKeyN;
+using test_support::kKeyPageDown;
+using test_support::kKeyPageUp;
+using test_support::kKeyRight;
+using test_support::kKeySpace;
+using test_support::kKeyUp;
+using test_support::kKeyY;
 
 using test_support::kWatchdog;
 
@@ -161,25 +183,5 @@ private:
 };
 
 // The key codes the tests press.
-inline constexpr uint8 kKeyEscape = 0x01;
-inline constexpr uint8 kKeyF5 = 0x06;
-inline constexpr uint8 kKeyBackspace = 0x1e;
-inline constexpr uint8 kKeyHome = 0x20;
-inline constexpr uint8 kKeyPageUp = 0x21;
-inline constexpr uint8 kKeyEnd = 0x35;
-inline constexpr uint8 kKeyPageDown = 0x36;
-inline constexpr uint8 kKeyA = 0x3c;
-inline constexpr uint8 kKeyF = 0x3f;
-inline constexpr uint8 kKeyL = 0x44;
-inline constexpr uint8 kKeyY = 0x2c;
-inline constexpr uint8 kKeyN = 0x51;
-inline constexpr uint8 kKeyH = 0x41;
-inline constexpr uint8 kKeyEnter = 0x47;
-inline constexpr uint8 kKeyM = 0x52;
-inline constexpr uint8 kKeyUp = 0x57;
-inline constexpr uint8 kKeySpace = 0x5e;
-inline constexpr uint8 kKeyLeft = 0x61;
-inline constexpr uint8 kKeyDown = 0x62;
-inline constexpr uint8 kKeyRight = 0x63;
 
 } // namespace viewer_test

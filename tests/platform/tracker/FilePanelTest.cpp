@@ -27,6 +27,7 @@
 #include "tests/support/WindowTestSupport.h"
 #include <PanelEntries.h>
 #include <PathField.h>
+#include "tests/support/KeyCodes.h"
 
 using namespace window_test;
 namespace fs = std::filesystem;
@@ -34,11 +35,12 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr uint8 kKeyEnter = 0x47;
-constexpr uint8 kKeyEscape = 0x01;
-constexpr uint8 kKeyBackspace = 0x1e;
-constexpr uint8 kKeyTab = 0x26;
-constexpr uint8 kKeySlash = 0x55;
+using test_support::kKeyBackspace;
+using test_support::kKeyEnter;
+using test_support::kKeyEscape;
+using test_support::kKeySlash;
+using test_support::kKeyTab;
+
 constexpr uint32 kMsgCustom = 'cust';
 
 // A folder made for one test and removed after it:

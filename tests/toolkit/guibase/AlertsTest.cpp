@@ -21,18 +21,20 @@
 
 #include "toolkit/MiscUtils.h"
 #include "tests/support/Watchdog.h"
+#include "tests/support/KeyCodes.h"
 
 namespace
 {
 
+using test_support::kKeyA;
+using test_support::kKeyEscape;
+using test_support::kKeyN;
+using test_support::kKeyU;
+using test_support::kKeyY;
+
 using test_support::kWatchdog;
 
 // Key codes.
-constexpr uint8 kKeyEscape = 0x01;
-constexpr uint8 kKeyA = 0x3c;
-constexpr uint8 kKeyN = 0x51;
-constexpr uint8 kKeyU = 0x2d;
-constexpr uint8 kKeyY = 0x2c;
 
 struct AlertCase {
     const char* what;

@@ -17,9 +17,12 @@
 #include <headless/HeadlessDisplay.h>
 
 #include "tests/support/WindowTestSupport.h"
+#include "tests/support/KeyCodes.h"
 
 namespace
 {
+
+using test_support::kKeyEnter;
 
 // Whether the process has begun to end: set by the first exit handler, which
 // runs before the static objects made before main() are destroyed. Never
@@ -65,7 +68,6 @@ int main()
 {
     std::atexit(ProcessEnds);
     constexpr int32 kAlerts = 4;
-    constexpr uint8 kKeyEnter = 0x47;
     display::headless::HeadlessBackend& screen = display::headless::Install();
     auto* recorder = new window_test::Recorder();
     recorder->Run();

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/KeyCodes.h"
 
 extern char** environ;
 
@@ -34,11 +35,11 @@ using namespace controls_test;
 namespace
 {
 
-constexpr uint8 kKeyEscape = 0x01;
-constexpr uint8 kKeyEnter = 0x47;
-constexpr uint8 kKeyN = 0x51;
-constexpr uint8 kKeyY = 0x2c;
-constexpr uint8 kKeyX = 0x4d;
+using test_support::kKeyEnter;
+using test_support::kKeyEscape;
+using test_support::kKeyN;
+using test_support::kKeyX;
+using test_support::kKeyY;
 
 // An alert made and run on a thread of its own, as a window's thread or the
 // application's would (a looper belongs to the thread that makes it until it

@@ -21,22 +21,25 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/KeyCodes.h"
 
 using namespace controls_test;
 
 namespace
 {
 
+using test_support::kKeyD;
+using test_support::kKeyDown;
+using test_support::kKeyEnter;
+using test_support::kKeyEscape;
+using test_support::kKeyF;
+using test_support::kKeyF10;
+using test_support::kKeyLeft;
+using test_support::kKeyO;
+using test_support::kKeyRight;
+using test_support::kKeyUp;
+
 // Platform key codes.
-constexpr uint8 kKeyEscape = 0x01;
-constexpr uint8 kKeyEnter = 0x47;
-constexpr uint8 kKeyUp = 0x57;
-constexpr uint8 kKeyDown = 0x62;
-constexpr uint8 kKeyLeft = 0x61;
-constexpr uint8 kKeyRight = 0x63;
-constexpr uint8 kKeyO = 0x2f;
-constexpr uint8 kKeyD = 0x3e;
-constexpr uint8 kKeyF = 0x3f;
 
 BPoint Centre(BRect r)
 {
@@ -453,7 +456,6 @@ TEST_F(MenuTracking, AcceleratorsInTheLabelsChooseWhileTheMenuIsOpen)
 // from there. With a modifier it is left to the window's views.
 TEST_F(MenuTracking, F10OpensTheFirstMenuFromTheKeyboard)
 {
-    constexpr uint8 kKeyF10 = 0x0b;
     Key(kKeyF10);
     ASSERT_NE(MenuWindow("File"), display::kNoWindow);
     fWindow->Lock();

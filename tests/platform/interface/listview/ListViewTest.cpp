@@ -16,23 +16,25 @@
 #include <headless/HeadlessDisplay.h>
 
 #include "tests/support/WindowTestSupport.h"
+#include "tests/support/KeyCodes.h"
 
 using namespace window_test;
 
 namespace
 {
 
+using test_support::kKeyB;
+using test_support::kKeyDown;
+using test_support::kKeyEnd;
+using test_support::kKeyEnter;
+using test_support::kKeyHome;
+using test_support::kKeyPageDown;
+using test_support::kKeyUp;
+
 constexpr uint32 kMsgSelection = 'lsel';
 constexpr uint32 kMsgInvocation = 'linv';
 
 // Key codes of the headless keyboard.
-constexpr uint8 kKeyUp = 0x57;
-constexpr uint8 kKeyDown = 0x62;
-constexpr uint8 kKeyHome = 0x20;
-constexpr uint8 kKeyEnd = 0x35;
-constexpr uint8 kKeyPageDown = 0x36;
-constexpr uint8 kKeyEnter = 0x47;
-constexpr uint8 kKeyB = 0x50;
 
 // Counts SelectionChanged calls.
 class CountingList : public BListView
