@@ -156,6 +156,17 @@ public:
     // Waits until `count` messages of this code have come.
     bool WaitFor(uint32 what, int32 count) { return WaitFor(what, nullptr, count); }
 
+    // Waits until the recorder has taken everything posted to it before
+    // (by any thread whose post happened before this call).
+    bool Sync()
+    {
+        if (!fBarrierMade) {
+            fBarrier = Barrier::On(this);
+            fBarrierMade = true;
+        }
+        return fBarrier.Through();
+    }
+
     int32 CountOf(uint32 what)
     {
         std::lock_guard<std::mutex> lock(fLock);
@@ -195,6 +206,8 @@ private:
     std::mutex fLock;
     std::condition_variable fCondition;
     std::vector<BMessage> fMessages;
+    Barrier fBarrier;
+    bool fBarrierMade = false;
 };
 
 // A point of a view in its window's coordinates (call with the window locked).

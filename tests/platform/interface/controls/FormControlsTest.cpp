@@ -27,31 +27,33 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/KeyCodes.h"
 
 using namespace controls_test;
 
 namespace
 {
 
+using test_support::kKey1;
+using test_support::kKeyA;
+using test_support::kKeyBackspace;
+using test_support::kKeyC;
+using test_support::kKeyDelete;
+using test_support::kKeyDown;
+using test_support::kKeyEnd;
+using test_support::kKeyEnter;
+using test_support::kKeyHome;
+using test_support::kKeyLeft;
+using test_support::kKeyRight;
+using test_support::kKeySpace;
+using test_support::kKeyTab;
+using test_support::kKeyUp;
+using test_support::kKeyV;
+using test_support::kKeyX;
+
 constexpr rgb_color kPanel = {216, 216, 216, 255};
 
 // Platform key codes.
-constexpr uint8 kKeyTab = 0x26;
-constexpr uint8 kKeyBackspace = 0x1e;
-constexpr uint8 kKeyDelete = 0x34;
-constexpr uint8 kKeyHome = 0x20;
-constexpr uint8 kKeyEnd = 0x35;
-constexpr uint8 kKeyLeft = 0x61;
-constexpr uint8 kKeyRight = 0x63;
-constexpr uint8 kKeyUp = 0x57;
-constexpr uint8 kKeyDown = 0x62;
-constexpr uint8 kKeySpace = 0x5e;
-constexpr uint8 kKeyEnter = 0x47;
-constexpr uint8 kKeyA = 0x3c;
-constexpr uint8 kKeyC = 0x4e;
-constexpr uint8 kKeyV = 0x4f;
-constexpr uint8 kKeyX = 0x4d;
-constexpr uint8 kKey1 = 0x12; // 1 to 9, then 0
 
 uint8 DigitKey(char digit)
 {
@@ -373,6 +375,7 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     Key(kKeyA, B_COMMAND_KEY);
     Key(kKeyV, B_COMMAND_KEY);
     EXPECT_EQ(Text(), "a b");
+    ASSERT_TRUE(fRecorder->Sync());
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
 }
 
@@ -412,6 +415,7 @@ TEST_F(TextControlInWindow, FocusShowsAsAColouredFrameAndADisabledFieldTakesNoth
     Click(fField, BPoint(150, 10));
     TypeDigits("9");
     EXPECT_EQ(Text(), "5");
+    ASSERT_TRUE(fRecorder->Sync());
     EXPECT_EQ(fRecorder->CountOf('tmod'), 0);
 }
 
@@ -567,9 +571,11 @@ TEST_F(FormControls, ColorControlChoosesFromItsCellsItsKeysAndItsFields)
     EXPECT_STREQ(red->Text(), "300");
 
     // Set by the program: the fields follow, and nothing is sent.
+    ASSERT_TRUE(fRecorder->Sync());
     int32 sent = fRecorder->CountOf('ccol');
     Locked([&] { control->SetValue(rgb_color{1, 2, 3, 255}); });
     Sync();
+    ASSERT_TRUE(fRecorder->Sync());
     EXPECT_STREQ(red->Text(), "1");
     EXPECT_STREQ(dynamic_cast<BTextControl*>(control->FindView("_blue"))->Text(), "3");
     EXPECT_EQ(fRecorder->CountOf('ccol'), sent);
