@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "headless/HeadlessDisplay.h"
 #include "sdl/SdlDisplay.h"
@@ -22,29 +23,62 @@ namespace
 {
 
 std::mutex gBackendLock;
-std::unique_ptr<Backend> gBackend;
 bool gNoVideoDevice = false;
+
+// The current backend. The holder is never destroyed, so that the backend
+// outlives every thread that can reach it: a window's thread may still be
+// hiding or destroying its native window while the process ends and its
+// static objects are torn down. A backend that Install() replaces lives on
+// in the windows that hold it (see Shared()) until the last of them is gone.
+std::shared_ptr<Backend>& Current()
+{
+    static auto* sCurrent = new std::shared_ptr<Backend>;
+    return *sCurrent;
+}
+
+// The clipboard of backends without a desktop.
+std::mutex gClipboardLock;
+std::string gClipboard;
 
 } // namespace
 
-Backend& Get()
+void Backend::SetClipboardText(const std::string& text)
+{
+    std::lock_guard lock(gClipboardLock);
+    gClipboard = text;
+}
+
+std::string Backend::ClipboardText()
+{
+    std::lock_guard lock(gClipboardLock);
+    return gClipboard;
+}
+
+std::shared_ptr<Backend> Shared()
 {
     std::lock_guard lock(gBackendLock);
-    if (!gBackend) {
-        gBackend = sdl::TryCreate();
-        if (!gBackend) {
+    std::shared_ptr<Backend>& current = Current();
+    if (!current) {
+        current = sdl::TryCreate();
+        if (!current) {
             fprintf(stderr, "No video device could be opened; windows are not shown.\n");
-            gBackend = std::make_unique<headless::HeadlessBackend>();
+            current = std::make_shared<headless::HeadlessBackend>();
             gNoVideoDevice = true;
         }
     }
-    return *gBackend;
+    return current;
+}
+
+Backend& Get()
+{
+    return *Shared();
 }
 
 void Install(std::unique_ptr<Backend> backend)
 {
+    std::shared_ptr<Backend> previous;
     std::lock_guard lock(gBackendLock);
-    gBackend = std::move(backend);
+    previous = std::exchange(Current(), std::shared_ptr<Backend>(std::move(backend)));
     gNoVideoDevice = false;
 }
 

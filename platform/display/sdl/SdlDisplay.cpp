@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -15,7 +16,10 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/XKBlib.h>
+#include <wayland-client.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
@@ -224,6 +228,8 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
 
 private:
     struct Window {
@@ -233,6 +239,13 @@ private:
         Box frame;
         uint32 flags = 0;
         bool fullScreen = false;
+        // Full screen through the desktop's state, not as a window over
+        // the screen.
+        bool desktopFullScreen = false;
+        // Set when the frame was asked for: the first report of another
+        // position is the window manager placing the window's outer frame
+        // where its inside was asked to be, and is corrected once.
+        bool placing = false;
         float mouseX = 0;
         float mouseY = 0;
         std::map<uint8, int32> repeats;
@@ -254,6 +267,10 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // True when the desktop makes windows full screen itself.
+    bool DesktopHasFullScreen(SDL_Window* window) const;
+    // Whole framebuffer to the window again (its surface was made anew).
+    void Restage(WindowId id);
     bool CoversScreen(const Box& f) const
     {
         return f.x <= fScreen.x && f.y <= fScreen.y && f.x + f.width >= fScreen.x + fScreen.width &&
@@ -261,6 +278,7 @@ private:
     }
     void ReadStartupKeys();
     void GuardAgainstLostWakeUps();
+    void AvoidWaylandWithoutSeat();
     void SyncKeyState();
 
     // Pixels waiting for the display thread, per window.
@@ -357,8 +375,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
     // (a software rasteriser where there is no GPU) delays the first frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     GuardAgainstLostWakeUps();
+    AvoidWaylandWithoutSeat();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(false);
         return;
@@ -371,6 +389,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
         started->set_value(false);
         return;
     }
+    if (strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
@@ -464,6 +484,43 @@ int IgnoreLostWakeUps(Display* display, XErrorEvent* error)
 void SdlBackend::GuardAgainstLostWakeUps()
 {
     gOtherXErrorHandler = XSetErrorHandler(&IgnoreLostWakeUps);
+}
+
+namespace
+{
+
+void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+{
+    if (strcmp(interface, wl_seat_interface.name) == 0)
+        *static_cast<bool*>(data) = true;
+}
+
+void NoteGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+} // namespace
+
+// SDL's Wayland driver (before 2.30) crashes on a compositor that offers no
+// seat (no keyboard nor pointer, as a headless one): such a compositor is no
+// screen for a program that needs input, and only the X11 driver is tried.
+void SdlBackend::AvoidWaylandWithoutSeat()
+{
+    // SDL tries X11 first unless told otherwise.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const bool waylandFirst = asked != nullptr && strncmp(asked, "wayland", 7) == 0;
+    if (!waylandFirst && getenv("DISPLAY") != nullptr)
+        return;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return;
+    bool seat = false;
+    static const wl_registry_listener listener = {NoteGlobal, NoteGlobalRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!seat)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
 }
 
 // After the keyboard focus comes back, SDL's own state is the truth.
@@ -689,6 +746,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Restage(w->id);
             if (w->fullScreen)
                 return;
             w->frame.width = e.window.data1;
@@ -700,6 +758,16 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         case SDL_WINDOWEVENT_MOVED:
             if (w->fullScreen)
                 return;
+            if (w->placing) {
+                w->placing = false;
+                if (e.window.data1 != w->frame.x || e.window.data2 != w->frame.y) {
+                    // The manager put its frame where the window's inside
+                    // was asked to be; now that SDL knows the frame's
+                    // extents, the same request places the inside.
+                    SDL_SetWindowPosition(w->window, w->frame.x, w->frame.y);
+                    return;
+                }
+            }
             w->frame.x = e.window.data1;
             w->frame.y = e.window.data2;
             ev.type = EventType::Moved;
@@ -718,7 +786,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
-            SDL_UpdateWindowSurface(w->window);
+            Restage(w->id);
             return;
         default:
             return;
@@ -740,14 +808,10 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             flags |= SDL_WINDOW_BORDERLESS;
         if (request.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        // A full-screen window is made where it will be shown: a position
-        // set on a window before it is first mapped may not hold.
+        // A full-screen window is made where it will be shown.
         Box place = request.frame;
-        if (CoversScreen(request.frame)) {
+        if (CoversScreen(request.frame))
             place = fScreen;
-            flags |= SDL_WINDOW_BORDERLESS;
-            flags &= ~static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
-        }
         SDL_Window* window =
             SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
                              std::max(place.height, 1), flags);
@@ -844,25 +908,96 @@ void SdlBackend::Activate(WindowId id)
     });
 }
 
-// A frame that covers the whole screen is full screen: a borderless window
-// over the screen, showing the part of the frame that lies on it.
+// A frame that covers the whole screen is full screen: the desktop's
+// full-screen state (EWMH on X11, the shell's on Wayland) on the monitor the
+// window is on, showing the part of the frame that lies on the screen. The
+// frame it leaves for is asked for anew, as any frame is.
 void SdlBackend::ApplyFrame(Window* w)
 {
     const Box& f = w->frame;
-    bool full = CoversScreen(f);
-    w->fullScreen = full;
+    const bool full = CoversScreen(f);
     if (full) {
-        SDL_SetWindowBordered(w->window, SDL_FALSE);
-        SDL_SetWindowResizable(w->window, SDL_FALSE);
-        SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
-        SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+        if (!w->fullScreen) {
+            w->fullScreen = true;
+            w->placing = false;
+            w->desktopFullScreen = DesktopHasFullScreen(w->window);
+        }
+        if (w->desktopFullScreen) {
+            SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody to ask (no window manager): a borderless window over
+            // the screen.
+            SDL_SetWindowBordered(w->window, SDL_FALSE);
+            SDL_SetWindowResizable(w->window, SDL_FALSE);
+            SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
+            SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+        }
         SDL_RaiseWindow(w->window);
         return;
     }
+    if (w->fullScreen) {
+        w->fullScreen = false;
+        if (w->desktopFullScreen)
+            SDL_SetWindowFullscreen(w->window, 0);
+        w->desktopFullScreen = false;
+    }
+    w->placing = (w->flags & kWindowBorderless) == 0;
     SDL_SetWindowBordered(w->window, (w->flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
     SDL_SetWindowPosition(w->window, f.x, f.y);
+}
+
+bool SdlBackend::DesktopHasFullScreen(SDL_Window* window) const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return false;
+    if (info.subsystem == SDL_SYSWM_WAYLAND)
+        return true;
+    if (info.subsystem != SDL_SYSWM_X11)
+        return false;
+    // An EWMH window manager names its check window on the root window and
+    // lists the full-screen state among the ones it supports.
+    ::Display* display = info.info.x11.display;
+    ::Window root = DefaultRootWindow(display);
+    auto property = [display](::Window on, const char* name, Atom type,
+                              std::vector<unsigned long>* values) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        values->clear();
+        if (XGetWindowProperty(display, on, XInternAtom(display, name, False), 0, 4096, False, type,
+                               &actual, &format, &count, &after, &data) != Success)
+            return;
+        if (data != nullptr && actual == type && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values->assign(longs, longs + count);
+        }
+        if (data != nullptr)
+            XFree(data);
+    };
+    std::vector<unsigned long> check, again, supported;
+    property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check);
+    if (check.empty())
+        return false;
+    property(static_cast<::Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &again);
+    if (again.empty() || again[0] != check[0])
+        return false;
+    property(root, "_NET_SUPPORTED", XA_ATOM, &supported);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
+}
+
+void SdlBackend::Restage(WindowId id)
+{
+    std::lock_guard lock(fStagingLock);
+    auto it = fStaging.find(id);
+    if (it == fStaging.end() || it->second.pixels.empty())
+        return;
+    Stage(&it->second, Box{0, 0, it->second.width, it->second.height});
 }
 
 void SdlBackend::SetFrame(WindowId id, Box frame)
@@ -1058,6 +1193,23 @@ void SdlBackend::FlushPresents()
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
     }
+}
+
+void SdlBackend::SetClipboardText(const std::string& text)
+{
+    Call([&] { SDL_SetClipboardText(text.c_str()); });
+}
+
+std::string SdlBackend::ClipboardText()
+{
+    std::string text;
+    Call([&] {
+        if (char* got = SDL_GetClipboardText()) {
+            text = got;
+            SDL_free(got);
+        }
+    });
+    return text;
 }
 
 Box SdlBackend::ScreenFrame()
