@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <GraphicsDefs.h>
+#include <KeyDefs.h>
 #include <Rect.h>
 #include <SupportDefs.h>
 
@@ -40,7 +41,8 @@ inline constexpr char kExitStatesFileName[] = "Morvalen_ExitStates.arc";
 
 // Held together while the program starts, these four modifiers delete the
 // preferences and exit-state files; held while it saves, they block saving.
-inline constexpr uint32 kResetSettingsModifiers = 0x47; // Shift|Command|Control|Option
+inline constexpr uint32 kResetSettingsModifiers =
+    B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 
 // --- Display options (preference "DsOp") ---
 

@@ -184,7 +184,7 @@ TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(nullptr), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fMessenger(target)
 {
 }
 

@@ -524,4 +524,4 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForgetQuestionTest,
                          ::testing::Values(ForgetAnswer{"Enter", kKeyEnter, true},
                                            ForgetAnswer{"LetterY", kKeyY, true},
                                            ForgetAnswer{"LetterN", kKeyN, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
