@@ -21,6 +21,7 @@
 #include <View.h>
 
 #include "Painter.h"
+#include "TextEngine.h"
 #include "WorkPool.h"
 
 using interface_private::Canvas;
@@ -252,7 +253,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 
 void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 {
-    fTitle = title != nullptr ? title : "";
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     fFlags = flags;
     auto coordinate = [](float v) {
         return std::isfinite(v) ? std::round(std::clamp(v, -1e7f, 1e7f)) : 0.0f;
@@ -540,6 +541,11 @@ void BWindow::MessageReceived(BMessage* message)
         UnhandledKeyDown(bytes, static_cast<int32>(strlen(bytes)));
         return;
     }
+    // Files dropped where nothing takes them are the application's to open.
+    if (message->what == B_SIMPLE_DATA && message->HasRef("refs") && be_app != nullptr) {
+        be_app->PostMessage(message);
+        return;
+    }
     BLooper::MessageReceived(message);
 }
 
@@ -805,7 +811,10 @@ BRect BWindow::ConvertFromScreen(BRect rect) const
 
 void BWindow::SetTitle(const char* title)
 {
-    fTitle = title != nullptr ? title : "";
+    // A title is shown as text: bytes that are not UTF-8 (a file name in
+    // another encoding) become replacement characters, which every desktop
+    // takes.
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     SetName(fTitle.c_str());
     fDisplay->SetTitle(fDisplayId, fTitle);
 }

@@ -6,7 +6,8 @@
 // socket, so that broadcasts and other applications reach it). Run posts,
 // behind whatever the constructor already posted, one B_REFS_RECEIVED with
 // "refs" (B_REF_TYPE) for the documents the program was started with, when
-// there are any, then B_READY_TO_RUN, and handles messages until Quit.
+// there are any (remote: IsSourceRemote() is true, as for any message from
+// another program), then B_READY_TO_RUN, and handles messages until Quit.
 //
 // Documents. A file manager starts the program with its documents as
 // arguments. The arguments are those given to SetArguments before the
@@ -24,7 +25,7 @@
 // Quit) without asking.
 //
 // Language. The language-changed notice (B_LANGUAGE_CHANGED, broadcast by
-// the platform's set-language tool) makes the locale choose its language
+// the platform's morvalen-set-language tool) makes the locale choose its language
 // again and then reaches every registered window once.
 //
 // Signals. While Run runs, SIGTERM and SIGINT post B_QUIT_REQUESTED to the

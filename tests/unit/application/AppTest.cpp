@@ -363,6 +363,61 @@ TEST(RoutingTest, FilesFromOutsideReachTheViewerAndTheRecentFiles)
     }));
 }
 
+TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
+{
+    // Alt (the Control key) held, alone or in the settings-reset chord: the
+    // file manager's document is opened, not taken for a recent file.
+    for (uint32 held :
+         {static_cast<uint32>(B_CONTROL_KEY),
+          static_cast<uint32>(B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)}) {
+        SCOPED_TRACE(held);
+        ProgramHost host;
+        const std::string a = host.Settings().Base() + "/a.png";
+        app_test::write_png(a, 8, 8, 0xff0000);
+        host.Screen().HoldModifiers(held);
+        host.Start({a});
+        EXPECT_TRUE(
+            host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
+        host.Screen().ReleaseModifiers(held);
+        // The recent files learn of the document after the viewer shows it.
+        EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }));
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+    }
+}
+
+TEST(RoutingTest, FilesDroppedAnywhereOnTheMainWindowOrOnADialogAreOpened)
+{
+    ProgramHost host;
+    host.Start();
+    const std::string folder = host.Settings().Base() + "/dropped";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        app_test::write_png(folder + "/" + name, 10, 10, 0x00ff00);
+    BRect bounds;
+    host.Locked([&] { bounds = host.Main()->Bounds(); });
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    const display::WindowId panel = host.WaitForWindow("Morvalen: Open");
+    ASSERT_NE(panel, display::kNoWindow);
+    struct Drop {
+        const char* where;
+        display::WindowId window;
+        float x, y;
+        const char* name;
+    } drops[] = {
+        {"the menu bar", host.MainId(), 5, 3, "b.png"},
+        {"the status bar", host.MainId(), 5, bounds.bottom - 2, "c.png"},
+        {"the window's top-left corner (where no pointer was seen)", host.MainId(), 0, 0, "a.png"},
+        {"the Open panel", panel, 20, 20, "b.png"},
+    };
+    for (const Drop& drop : drops) {
+        host.Screen().Drop(drop.window, drop.x, drop.y, {folder + "/" + drop.name}, system_time());
+        EXPECT_TRUE(host.WaitFor([&] {
+            return std::string(host.Main()->Title()) == std::string(drop.name) + " - Morvalen";
+        })) << "dropped on "
+            << drop.where;
+    }
+}
+
 TEST(RoutingTest, AMissingHelpDocumentIsReported)
 {
     ProgramHost host;
