@@ -231,6 +231,7 @@ int32 TLoadThread::Execute()
             if (image->InitCheck() != B_OK) {
                 delete image;
                 image = nullptr;
+                message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
                     image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
