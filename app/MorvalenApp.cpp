@@ -89,10 +89,8 @@ void TMorvalenApp::MessageReceived(BMessage* message)
         IAPChanged(message);
         break;
     default:
-        // The display option and the comment switch change from the View
-        // menu as well; the other notices come from the preferences dialog.
-        if (is_pref_notice(message->what)) {
-            forward_to_window(message, fMainWindow);
+        if (const pref_notice* notice = find_pref_notice(message->what)) {
+            PrefChanged(message, *notice);
             break;
         }
         BApplication::MessageReceived(message);
@@ -103,6 +101,12 @@ void TMorvalenApp::MessageReceived(BMessage* message)
 void TMorvalenApp::RefsReceived(BMessage* message)
 {
     forward_to_window(message, fMainWindow);
+}
+
+void TMorvalenApp::PrefChanged(BMessage* message, const pref_notice& notice)
+{
+    if (notice.reach & kPrefReachMainWindow)
+        forward_to_window(message, fMainWindow);
 }
 
 void TMorvalenApp::IAPChanged(BMessage* message)

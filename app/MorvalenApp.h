@@ -17,6 +17,7 @@ class BFilePanel;
 class BMessage;
 class BWindow;
 class TMorvalenWindow;
+struct pref_notice;
 
 // The Open panel's thread priority while it is shown and while it is hidden.
 inline constexpr int32 kOpenPanelShownPriority = 15;
@@ -47,6 +48,8 @@ public:
 private:
     void OpenPanelClosed(BMessage* message);
     void IAPChanged(BMessage* message);
+    // Forwards a preference notice where its row of PREF_NOTICES says.
+    void PrefChanged(BMessage* message, const pref_notice& notice);
 
     BFilePanel* fOpenPanel = nullptr;
     TMorvalenWindow* fMainWindow = nullptr;
