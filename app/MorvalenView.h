@@ -146,6 +146,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Runs the reaction to a preference notice; false for other codes.
+    bool PrefChanged(uint32 code);
 
     // --- Input ---
     void ScrollUp();
