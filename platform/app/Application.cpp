@@ -299,8 +299,12 @@ void BApplication::PostLaunchMessages()
         if (get_ref_for_path(path.c_str(), &ref) == B_OK)
             refs.AddRef("refs", &ref);
     }
-    if (!refs.IsEmpty())
+    if (!refs.IsEmpty()) {
+        // The documents come from the program that started this one (a file
+        // manager), as a launch with documents delivers them.
+        MessageRouting::MarkRemote(&refs);
         PostMessage(&refs);
+    }
     PostMessage(B_READY_TO_RUN);
 }
 

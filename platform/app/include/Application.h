@@ -6,7 +6,8 @@
 // socket, so that broadcasts and other applications reach it). Run posts,
 // behind whatever the constructor already posted, one B_REFS_RECEIVED with
 // "refs" (B_REF_TYPE) for the documents the program was started with, when
-// there are any, then B_READY_TO_RUN, and handles messages until Quit.
+// there are any (remote: IsSourceRemote() is true, as for any message from
+// another program), then B_READY_TO_RUN, and handles messages until Quit.
 //
 // Documents. A file manager starts the program with its documents as
 // arguments. The arguments are those given to SetArguments before the

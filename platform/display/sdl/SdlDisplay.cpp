@@ -228,6 +228,8 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
 
 private:
     struct Window {
@@ -1191,6 +1193,23 @@ void SdlBackend::FlushPresents()
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
     }
+}
+
+void SdlBackend::SetClipboardText(const std::string& text)
+{
+    Call([&] { SDL_SetClipboardText(text.c_str()); });
+}
+
+std::string SdlBackend::ClipboardText()
+{
+    std::string text;
+    Call([&] {
+        if (char* got = SDL_GetClipboardText()) {
+            text = got;
+            SDL_free(got);
+        }
+    });
+    return text;
 }
 
 Box SdlBackend::ScreenFrame()

@@ -363,6 +363,27 @@ TEST(RoutingTest, FilesFromOutsideReachTheViewerAndTheRecentFiles)
     }));
 }
 
+TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
+{
+    // Alt (the Control key) held, alone or in the settings-reset chord: the
+    // file manager's document is opened, not taken for a recent file.
+    for (uint32 held :
+         {static_cast<uint32>(B_CONTROL_KEY),
+          static_cast<uint32>(B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)}) {
+        SCOPED_TRACE(held);
+        ProgramHost host;
+        const std::string a = host.Settings().Base() + "/a.png";
+        app_test::write_png(a, 8, 8, 0xff0000);
+        host.Screen().HoldModifiers(held);
+        host.Start({a});
+        EXPECT_TRUE(
+            host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
+        host.Screen().ReleaseModifiers(held);
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+        host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
+    }
+}
+
 TEST(RoutingTest, AMissingHelpDocumentIsReported)
 {
     ProgramHost host;

@@ -244,6 +244,24 @@ TEST_F(NavigationTest, OpeningAFileShowsThatFile)
     });
 }
 
+// A file whose name is not UTF-8 (Latin-1, Shift-JIS) is shown with its name
+// in the title, each byte that is not UTF-8 as a replacement character.
+TEST_F(NavigationTest, ANameThatIsNotUtf8IsTitledWithReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "caf\xe9.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "\x82\xa0.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "a.png");
+    EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+    fHost->Open(fFolder / "caf\xe9.png");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+    EXPECT_EQ(fHost->Title(), "caf" + replacement + ".png - Morvalen");
+    fHost->Open(fFolder / "\x82\xa0.png");
+    EXPECT_EQ(Centre(), 0x0000ffu);
+    EXPECT_EQ(fHost->Title(), replacement + replacement + ".png - Morvalen");
+}
+
 TEST_F(NavigationTest, FolderWhoseFirstEntryIsASubFolderShowsItsFirstImage)
 {
     mkdir((fFolder / "0-sub").c_str(), 0700);
