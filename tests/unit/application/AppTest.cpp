@@ -380,6 +380,9 @@ TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
             host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
         host.Screen().ReleaseModifiers(held);
         EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+        // The recent-files entry is added by a request the opening posts
+        // after the image is shown.
+        EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }));
         host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
     }
 }
