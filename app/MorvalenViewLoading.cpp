@@ -57,7 +57,7 @@ uint32 TMorvalenView::PositionOf(const TImage* image) const
     return it != fNames.end() ? static_cast<uint32>(it - fNames.begin()) : index;
 }
 
-void TMorvalenView::TakeCacheSlot(int32 slot)
+void TMorvalenView::TakeCacheSlot(int32 slot, int32 delta)
 {
     TImage* image = fCache[slot];
     fCache[slot] = nullptr;
@@ -65,6 +65,7 @@ void TMorvalenView::TakeCacheSlot(int32 slot)
     fIndex = PositionOf(fCurrentImage);
     fCurrentImage->SetIndex(fIndex);
     ResetScrollState();
+    LaunchLoadThread(delta);
     DisplayCurrentImage();
 }
 
@@ -183,8 +184,10 @@ void TMorvalenView::ImageLoaded(BMessage* message)
             fIndex = PositionOf(fCurrentImage);
             fCurrentImage->SetIndex(fIndex);
             ResetScrollState();
-            DisplayCurrentImage();
+            // The next loader starts first: its decoding runs while this
+            // image is drawn.
             LaunchLoadThread(slot == 1 ? -1 : +1);
+            DisplayCurrentImage();
         }
         fWaitingThread = 0;
     } else if (image != nullptr) {
