@@ -174,10 +174,8 @@ private:
     // Prepares, after a step, what the next one will show.
     void PrepareNextStep();
     // The slot rules: taking the image of a slot, and putting the image that
-    // arrived for the user's wait into slot s. Taking a slot also starts the
-    // loader in direction delta, before the image is displayed, so that the
-    // next decoding runs while this one is drawn.
-    void TakeCacheSlot(int32 slot, int32 delta);
+    // arrived for the user's wait into slot s.
+    void TakeCacheSlot(int32 slot);
     // Makes the image current, the old current moving into slot s (whose
     // previous image is deleted).
     void PushCurrentInto(int32 slot, TImage* image);

@@ -57,7 +57,7 @@ uint32 TMorvalenView::PositionOf(const TImage* image) const
     return it != fNames.end() ? static_cast<uint32>(it - fNames.begin()) : index;
 }
 
-void TMorvalenView::TakeCacheSlot(int32 slot, int32 delta)
+void TMorvalenView::TakeCacheSlot(int32 slot)
 {
     TImage* image = fCache[slot];
     fCache[slot] = nullptr;
@@ -65,7 +65,6 @@ void TMorvalenView::TakeCacheSlot(int32 slot, int32 delta)
     fIndex = PositionOf(fCurrentImage);
     fCurrentImage->SetIndex(fIndex);
     ResetScrollState();
-    LaunchLoadThread(delta);
     DisplayCurrentImage();
 }
 
@@ -184,10 +183,8 @@ void TMorvalenView::ImageLoaded(BMessage* message)
             fIndex = PositionOf(fCurrentImage);
             fCurrentImage->SetIndex(fIndex);
             ResetScrollState();
-            // The next loader starts first: its decoding runs while this
-            // image is drawn.
-            LaunchLoadThread(slot == 1 ? -1 : +1);
             DisplayCurrentImage();
+            LaunchLoadThread(slot == 1 ? -1 : +1);
         }
         fWaitingThread = 0;
     } else if (image != nullptr) {

@@ -182,7 +182,8 @@ void TMorvalenView::StepImage(int32 delta)
     if (fCurrentImage != nullptr && !current.empty()) {
         for (int32 slot = 0; slot < 2; slot++) {
             if (fCache[slot] != nullptr && loaded_beside(*fCache[slot], delta) == current) {
-                TakeCacheSlot(slot, delta);
+                TakeCacheSlot(slot);
+                LaunchLoadThread(delta);
                 return;
             }
         }
@@ -205,11 +206,10 @@ void TMorvalenView::StepImage(int32 delta)
     if (GetImageIndex(&found, fRoster, &info, delta) != B_OK)
         return;
     int32 slot = 0;
-    if (IsCacheHit(found, &slot)) {
-        TakeCacheSlot(slot, delta);
-        return;
-    }
-    SetCurrentImage(found, &info);
+    if (IsCacheHit(found, &slot))
+        TakeCacheSlot(slot);
+    else
+        SetCurrentImage(found, &info);
     LaunchLoadThread(delta);
 }
 
@@ -223,7 +223,8 @@ void TMorvalenView::JumpToEnd(int32 delta)
     const uint32 end = delta > 0 ? 0 : static_cast<uint32>(fNames.size() - 1);
     int32 slot = 0;
     if (IsCacheHit(end, &slot)) {
-        TakeCacheSlot(slot, delta);
+        TakeCacheSlot(slot);
+        LaunchLoadThread(delta);
         return;
     }
     SuspendLoadThreads();
