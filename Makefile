@@ -4,6 +4,8 @@
 #              thread and looper tests)
 # make fuzz  - build the libFuzzer targets with clang into build-fuzz/
 # make bench - build and run the benchmarks
+# make peers - build, then compare the viewer with the peer viewers side by side
+#              (scripts/peers.sh; OUT=... for the report's folder)
 
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
@@ -11,7 +13,7 @@ DIR     ?= samples
 CMAKE   := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST   := ctest --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench clean
+.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench peers clean
 
 all: build
 
@@ -49,6 +51,9 @@ fuzz: deps
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
+
+peers: build
+	@./scripts/peers.sh $(BUILD) $(OUT)
 
 clean:
 	rm -rf build build-asan build-tsan build-fuzz
