@@ -21,6 +21,7 @@
 #include <SupportDefs.h>
 
 #include "toolkit/Archivable.h"
+#include "toolkit/VELTRAUtils.h"
 
 class BMessage;
 
@@ -28,7 +29,7 @@ class BMessage;
 
 inline constexpr char gAppSignature[] = "application/x-vnd.VELTRA-Morvalen";
 inline constexpr char gAppNameE[] = "Morvalen"; // product name, a catalogue key
-inline constexpr char gAppAuthorE[] = "VELTRA"; // maker's name, a catalogue key
+// gAppAuthorE, the maker's name, comes with the maker's toolkit (VELTRAUtils.h).
 extern const char gAppVer[];                    // the version, e.g. "0.1.0"
 // The copyright notice, a format: "%AppAuthor%" is replaced after lookup.
 inline constexpr char gCright[] = "Copyright (C) 2026 %AppAuthor%";

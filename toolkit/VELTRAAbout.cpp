@@ -11,7 +11,7 @@
 #include <StringView.h>
 #include <Window.h>
 
-#include "app/Common.h"
+#include "toolkit/VELTRAUtils.h"
 #include "toolkit/LanguageChangedFilter.h"
 #include "toolkit/MiscUtils.h"
 
