@@ -39,6 +39,7 @@ class BMessageRunner;
 class BScrollBar;
 class BTranslatorRoster;
 class TImage;
+class TOpeningAhead;
 struct entry_ref;
 
 // The View menu's commands and the viewer's own messages.
@@ -145,6 +146,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Runs the reaction to a preference notice; false for other codes.
+    bool PrefChanged(uint32 code);
 
     // --- Input ---
     void ScrollUp();
@@ -212,6 +215,8 @@ private:
     BView* fOffscreenView = nullptr; // owned by fOffscreenBitmap
     BView* fCornerView = nullptr;
     BTranslatorRoster* fRoster = nullptr;
+    // The first opening done ahead, while SetFolder uses it; null otherwise.
+    TOpeningAhead* fOpeningAhead = nullptr;
     TImage* fCurrentImage = nullptr;
     TImage* fCache[2] = {nullptr, nullptr}; // predecessor, successor
     TScrollBar* fScrollBarH = nullptr;

@@ -15,7 +15,9 @@ namespace
 {
 
 // The keys that step or scroll: while one is held, no loader is started.
-constexpr uint8 kSteppingKeys[] = {0x1e, 0x21, 0x36, 0x57, 0x5e, 0x61, 0x62, 0x63};
+using namespace key_codes;
+constexpr uint8 kSteppingKeys[] = {kKeyBackspace, kKeyPageUp,    kKeyPageDown,  kKeyUpArrow,
+                                   kKeySpace,     kKeyLeftArrow, kKeyDownArrow, kKeyRightArrow};
 
 bool is_stepping_key_held()
 {

@@ -15,7 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Common.h"
 #include "app/Image.h"
@@ -35,11 +37,52 @@ constexpr uint32 kTestsPerChunk = 128;
 // What stat tells about a file without opening it: a file that is not a
 // regular one is refused by BFile, and one of no bytes has nothing for a
 // translator to recognise.
+bool cannot_be_image(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) || st.st_size == 0;
+}
+
 bool cannot_be_image(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0;
+    return stat(path.c_str(), &st) != 0 || cannot_be_image(st);
 }
+
+// The folder of the entries a search thread tests, kept open: a stat
+// relative to it does not walk the folder's path again for every entry.
+class FolderCursor
+{
+public:
+    FolderCursor() = default;
+    ~FolderCursor()
+    {
+        if (fFD >= 0)
+            close(fFD);
+    }
+    FolderCursor(const FolderCursor&) = delete;
+    FolderCursor& operator=(const FolderCursor&) = delete;
+
+    bool CannotBeImage(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return cannot_be_image(path);
+        if (fFD < 0 || path.compare(0, slash, fFolder) != 0 || fFolder.size() != slash) {
+            if (fFD >= 0)
+                close(fFD);
+            fFolder.assign(path, 0, slash);
+            fFD = open(fFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        struct stat st;
+        if (fFD < 0 || fstatat(fFD, path.c_str() + slash + 1, &st, 0) != 0)
+            return cannot_be_image(path);
+        return cannot_be_image(st);
+    }
+
+private:
+    std::string fFolder;
+    int fFD = -1;
+};
 
 int32 search_threads()
 {
@@ -96,6 +139,7 @@ status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, tra
         auto search = [&] {
             BTranslatorRoster own;
             own.AddTranslators();
+            FolderCursor folder;
             translator_info info = {};
             for (;;) {
                 const uint32 start = from + nextChunk.fetch_add(1) * kTestsPerChunk;
@@ -103,7 +147,8 @@ status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, tra
                     return;
                 const uint32 end = std::min(count, start + kTestsPerChunk);
                 for (uint32 k = start; k < end && k < best.load(); k++) {
-                    if (IsImage(fNames[position_at(k)], &own, &info)) {
+                    const std::string& path = fNames[position_at(k)];
+                    if (!folder.CannotBeImage(path) && IsImage(path, &own, &info)) {
                         uint32 seen = best.load();
                         while (k < seen && !best.compare_exchange_weak(seen, k)) {
                         }
@@ -139,7 +184,7 @@ TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(nullptr), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fMessenger(target)
 {
 }
 

@@ -133,8 +133,7 @@ private:
     std::string fNextImageFileName;
     std::string fPrevImageFileName;
     BTranslatorRoster* fRoster; // made and used on the loader's thread
-    BHandler* fTarget;          // not used on the loader's thread
-    BMessenger fMessenger;      // to fTarget, made by the constructor
+    BMessenger fMessenger;      // to the target, made by the constructor
     bool fScale = false;
     float fAreaWidth = 0;
     float fAreaHeight = 0;

@@ -36,7 +36,23 @@ std::shared_ptr<Backend>& Current()
     return *sCurrent;
 }
 
+// The clipboard of backends without a desktop.
+std::mutex gClipboardLock;
+std::string gClipboard;
+
 } // namespace
+
+void Backend::SetClipboardText(const std::string& text)
+{
+    std::lock_guard lock(gClipboardLock);
+    gClipboard = text;
+}
+
+std::string Backend::ClipboardText()
+{
+    std::lock_guard lock(gClipboardLock);
+    return gClipboard;
+}
 
 std::shared_ptr<Backend> Shared()
 {

@@ -91,7 +91,7 @@ public:
     {
     }
 
-    filter_result Filter(BMessage* message, BHandler** target) override
+    filter_result Filter(BMessage* message, BHandler** /*target*/) override
     {
         switch (message->what) {
         case B_MOUSE_DOWN:
@@ -997,7 +997,10 @@ void BMenu::HideWindow()
 
 bool BMenu::OpenAsRoot(BPoint screenWhere)
 {
-    if (fTracking != nullptr || fMenuWindow != nullptr || fSuperitem != nullptr)
+    // A menu may stand for a control through an item that is in no menu (a
+    // menu field's); one that is a submenu opens from its menu only.
+    if (fTracking != nullptr || fMenuWindow != nullptr ||
+        (fSuperitem != nullptr && fSuperitem->Menu() != nullptr))
         return false;
     fTracking = std::make_unique<Tracking>();
     fTracking->serial = gNextSerial++;

@@ -103,6 +103,26 @@ std::string ValidUtf8(const char* text, int32 length)
     return out;
 }
 
+std::string WithReplacementCharacters(const std::string& text)
+{
+    std::string out;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    while (p < end) {
+        const gchar* bad = nullptr;
+        const bool valid = g_utf8_validate(p, end - p, &bad);
+        out.append(p, bad);
+        if (valid)
+            break;
+        if (*bad == '\0')
+            out += '\0'; // valid for us, but ends g_utf8_validate too
+        else
+            out += "\xef\xbf\xbd";
+        p = bad + 1;
+    }
+    return out;
+}
+
 namespace
 {
 

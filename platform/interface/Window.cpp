@@ -12,13 +12,16 @@
 #include <EntryRef.h>
 #include <InterfaceDefs.h>
 #include <MenuBar.h>
+#include <MenuField.h>
 #include <Message.h>
 #include <MessageQueue.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <TextControl.h>
 #include <View.h>
 
 #include "Painter.h"
+#include "TextEngine.h"
 #include "WorkPool.h"
 
 using interface_private::Canvas;
@@ -37,6 +40,14 @@ bool IsMenuKey(BMessage* keyDown, int32 modifiers)
     return keyDown->FindInt32("raw_char", &raw) == B_OK && raw == B_FUNCTION_KEY &&
            keyDown->FindInt32("key", &key) == B_OK && key == B_F10_KEY &&
            (modifiers & (B_SHIFT_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+}
+
+// Tab, with Shift or alone, moves the focus.
+bool IsNavigationKey(BMessage* keyDown, int32 modifiers)
+{
+    const char* bytes = nullptr;
+    return keyDown->FindString("bytes", &bytes) == B_OK && bytes != nullptr && bytes[0] == B_TAB &&
+           bytes[1] == '\0' && (modifiers & (B_CONTROL_KEY | B_OPTION_KEY)) == 0;
 }
 
 // More invalid rectangles than this are merged into one.
@@ -242,7 +253,7 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 
 void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 {
-    fTitle = title != nullptr ? title : "";
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     fFlags = flags;
     auto coordinate = [](float v) {
         return std::isfinite(v) ? std::round(std::clamp(v, -1e7f, 1e7f)) : 0.0f;
@@ -414,9 +425,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             return;
         int32 mods = 0;
         message->FindInt32("modifiers", &mods);
-        // Keys pressed with Command are shortcuts only.
-        if ((mods & B_COMMAND_KEY) != 0)
+        // Keys pressed with Command are shortcuts only, apart from the
+        // editing keys of a text field that no shortcut took.
+        if ((mods & B_COMMAND_KEY) != 0) {
+            if (dynamic_cast<BTextControl*>(view) != nullptr) {
+                const char* bytes = "";
+                message->FindString("bytes", &bytes);
+                view->KeyDown(bytes, static_cast<int32>(strlen(bytes)));
+            }
             return;
+        }
         if (IsMenuKey(message, mods) && fKeyMenuBar != nullptr) {
             fKeyMenuBar->TrackFromKeyboard();
             return;
@@ -523,11 +541,24 @@ void BWindow::MessageReceived(BMessage* message)
         UnhandledKeyDown(bytes, static_cast<int32>(strlen(bytes)));
         return;
     }
+    // Files dropped where nothing takes them are the application's to open.
+    if (message->what == B_SIMPLE_DATA && message->HasRef("refs") && be_app != nullptr) {
+        be_app->PostMessage(message);
+        return;
+    }
     BLooper::MessageReceived(message);
 }
 
 void BWindow::UnhandledKeyDown(const char* bytes, int32 numBytes)
 {
+    // Tab that no view took moves the focus.
+    BMessage* current = CurrentMessage();
+    int32 mods = 0;
+    if (current != nullptr && current->what == B_KEY_DOWN &&
+        current->FindInt32("modifiers", &mods) == B_OK && IsNavigationKey(current, mods)) {
+        NavigateFocus((mods & B_SHIFT_KEY) != 0);
+        return;
+    }
     if (fInUnhandledKey || bytes == nullptr || numBytes != 1 || bytes[0] != B_ENTER)
         return;
     BButton* button = fDefaultButton;
@@ -780,7 +811,10 @@ BRect BWindow::ConvertFromScreen(BRect rect) const
 
 void BWindow::SetTitle(const char* title)
 {
-    fTitle = title != nullptr ? title : "";
+    // A title is shown as text: bytes that are not UTF-8 (a file name in
+    // another encoding) become replacement characters, which every desktop
+    // takes.
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     SetName(fTitle.c_str());
     fDisplay->SetTitle(fDisplayId, fTitle);
 }
@@ -868,6 +902,43 @@ BView* BWindow::FindView(BPoint point) const
             return view;
         view = hit;
     }
+}
+
+bool BWindow::NavigateFocus(bool backward)
+{
+    // Every view that takes the focus from the keyboard, in tree order.
+    std::vector<BView*> order;
+    std::vector<BView*> stack{fTop};
+    while (!stack.empty()) {
+        BView* view = stack.back();
+        stack.pop_back();
+        if (view->IsHidden())
+            continue;
+        if (view != fTop && (view->Flags() & B_NAVIGABLE) != 0) {
+            auto* control = dynamic_cast<BControl*>(view);
+            auto* field = dynamic_cast<BMenuField*>(view);
+            if ((control == nullptr || control->IsEnabled()) &&
+                (field == nullptr || field->IsEnabled()))
+                order.push_back(view);
+        }
+        for (int32 i = view->CountChildren() - 1; i >= 0; i--)
+            stack.push_back(view->ChildAt(i));
+    }
+    if (order.empty())
+        return false;
+    auto count = static_cast<int32>(order.size());
+    int32 at = -1;
+    for (int32 i = 0; i < count; i++) {
+        if (order[i] == fFocus)
+            at = i;
+    }
+    int32 next;
+    if (at < 0)
+        next = backward ? count - 1 : 0;
+    else
+        next = (at + (backward ? count - 1 : 1)) % count;
+    order[next]->MakeFocus(true);
+    return true;
 }
 
 void BWindow::SetFocus(BView* view)

@@ -169,6 +169,11 @@ public:
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
+
+    // The desktop's clipboard, as UTF-8 text. A backend without a desktop
+    // (the headless one) keeps the text in memory, shared by this process.
+    virtual void SetClipboardText(const std::string& text);
+    virtual std::string ClipboardText();
 };
 
 // Copies the rectangle `area`, clipped to a frame of width x height, from one

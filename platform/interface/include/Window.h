@@ -229,11 +229,16 @@ private:
     void DrawTree(BView* view, const std::vector<BRect>& parts);
     void Present(BRect areaInWindow);
     void HandleInput(BMessage* message);
-    // Keys that no view took: Enter presses the default button.
+    // Keys that no view took: Enter presses the default button, Tab and
+    // Shift+Tab move the focus.
     void UnhandledKeyDown(const char* bytes, int32 numBytes);
     bool HandleShortcut(BMessage* message);
     BView* MouseTarget(BMessage* message, BPoint windowWhere);
     void SetFocus(BView* view);
+    // Gives the focus to the next (or previous) navigable view: shown,
+    // B_NAVIGABLE and, for a control, enabled; in tree order, round the end.
+    // False when the window has none.
+    bool NavigateFocus(bool backward);
     void ViewRemoved(BView* view);
     void InvalidateWindow(BRect rect);
     // After a present by exchange the framebuffer holds, inside these areas,

@@ -255,12 +255,11 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     // The loader names itself after the file as it starts; it decodes long
     // after that, and cannot report before the window goes on.
     std::string name;
-    for (int i = 0; i < 1000 && name != "LoadThread_b.png"; i++) {
-        if (get_thread_info(waiting, &info) != B_OK)
-            break;
-        name = info.name;
-        snooze(1000);
-    }
+    test_support::WaitUntil([&] {
+        if (get_thread_info(waiting, &info) == B_OK)
+            name = info.name;
+        return name == "LoadThread_b.png";
+    });
     EXPECT_EQ(name, "LoadThread_b.png");
     fHost->Resume();
 
@@ -462,11 +461,9 @@ TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
     fHost->RunOnWindowThread([&] {
         TMorvalenView* viewer = fHost->Viewer();
         ASSERT_EQ(viewer->CountLoadThreads(), 1);
-        for (int i = 0; i < 5000; i++) {
-            if (fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr)
-                break;
-            snooze(1000);
-        }
+        test_support::WaitUntil([&] {
+            return fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
+        });
         ASSERT_NE(fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded), nullptr);
         fHost->Window()->RemoveChild(viewer);
         delete viewer;
@@ -485,14 +482,8 @@ TEST_F(LoadingTest, ReportQueuedWhenTheWindowQuitsIsFreed)
     // quits its windows), and its image must not go with the queue. The
     // sanitizer runs check.
     ASSERT_TRUE(fHost->Window()->Lock());
-    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    bool queued = false;
-    while (!queued && std::chrono::steady_clock::now() < deadline) {
-        queued = fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
-        if (!queued)
-            snooze(1000);
-    }
-    EXPECT_TRUE(queued);
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr; }));
     fHost.reset();
 }
 
@@ -596,25 +587,18 @@ TEST_P(ForgetQuestionTest, ControlHeldOnARecentFileAsksToForgetItInstead)
     fHost->Screen().HoldModifiers(B_CONTROL_KEY);
     fHost->Post(open);
     display::WindowId alert = display::kNoWindow;
-    for (int i = 0; i < 5000 && alert == display::kNoWindow; i++) {
+    test_support::WaitUntil([&] {
         alert = fHost->Screen().FindWindow("* Morvalen *");
-        if (alert == display::kNoWindow || !fHost->Screen().State(alert).shown) {
-            alert = display::kNoWindow;
-            snooze(1000);
-        }
-    }
+        return alert != display::kNoWindow && fHost->Screen().State(alert).shown;
+    });
+    if (!fHost->Screen().State(alert).shown)
+        alert = display::kNoWindow;
     ASSERT_NE(alert, display::kNoWindow) << "no question was asked";
     fHost->Screen().ReleaseModifiers(B_CONTROL_KEY);
-    // An alert that has only just appeared may not take keys yet: the key is
-    // pressed again until it goes.
     const uint8 key = GetParam().key;
-    for (int i = 0; i < 100 && fHost->Screen().State(alert).shown; i++) {
-        fHost->Screen().KeyDown(alert, key, system_time(), 0, 0);
-        fHost->Screen().KeyUp(alert, key, system_time(), 0);
-        for (int j = 0; j < 100 && fHost->Screen().State(alert).shown; j++)
-            snooze(1000);
-    }
-    ASSERT_FALSE(fHost->Screen().State(alert).shown);
+    fHost->Screen().KeyDown(alert, key, system_time(), 0, 0);
+    fHost->Screen().KeyUp(alert, key, system_time(), 0);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !fHost->Screen().State(alert).shown; }));
     fHost->Sync();
     EXPECT_EQ(Look().current, "") << "nothing is opened";
     fHost->Locked([&] {
@@ -631,4 +615,4 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForgetQuestionTest,
                          ::testing::Values(ForgetAnswer{"Enter", kKeyEnter, true},
                                            ForgetAnswer{"LetterY", kKeyY, true},
                                            ForgetAnswer{"LetterN", kKeyN, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });

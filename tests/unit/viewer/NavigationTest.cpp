@@ -14,6 +14,7 @@
 #include "ViewerTestSupport.h"
 #include "app/Common.h"
 #include "app/Image.h"
+#include "app/OpeningAhead.h"
 
 using namespace viewer_test;
 
@@ -187,6 +188,43 @@ TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
     EXPECT_EQ(fHost->StatusTexts()[0], "2/3");
 }
 
+// The first opening done ahead, while the window comes up, shows what the
+// opening itself shows: the same list, image, title and position, also
+// when the folder starts with entries that are not images. Work done for
+// another entry is dropped and that entry opened as always.
+TEST_F(NavigationTest, OpeningDoneAheadShowsWhatOpeningShows)
+{
+    write_text(fFolder / "0-empty.png", "");
+    write_text(fFolder / "1-text.png", "not an image");
+    write_png(fFolder / "2.png", 100, 60, 0xff0000);
+    write_png(fFolder / "3.png", 100, 60, 0x00ff00);
+    const std::vector<std::string> all = {fFolder / "0-empty.png", fFolder / "1-text.png",
+                                          fFolder / "2.png", fFolder / "3.png"};
+    struct Case {
+        std::string ahead, opened, title, position;
+        uint32 centre;
+    } cases[] = {
+        {fFolder.Path(), fFolder.Path(), "2.png - Morvalen", "3/4", 0xff0000},
+        {fFolder / "3.png", fFolder / "3.png", "3.png - Morvalen", "4/4", 0x00ff00},
+        {fFolder / "3.png", fFolder.Path(), "2.png - Morvalen", "3/4", 0xff0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead + " ahead, " + c.opened + " opened");
+        fHost->Locked([] { gPrefs.fEnablePreload = false; });
+        TOpeningAhead::Start(c.ahead.c_str());
+        fHost->Open(c.opened);
+        entry_ref ref;
+        get_ref_for_path(c.ahead.c_str(), &ref);
+        EXPECT_EQ(TOpeningAhead::Take(ref), nullptr); // taken by the opening
+        std::vector<std::string> names;
+        fHost->Locked([&] { names = fHost->Viewer()->Names(); });
+        EXPECT_EQ(names, all);
+        EXPECT_EQ(fHost->Title(), c.title);
+        EXPECT_EQ(Centre(), c.centre);
+        EXPECT_EQ(fHost->StatusTexts()[0], c.position);
+    }
+}
+
 TEST_F(NavigationTest, OpeningAFileShowsThatFile)
 {
     write_png(fFolder / "a.png", 100, 60, 0xff0000);
@@ -204,6 +242,24 @@ TEST_F(NavigationTest, OpeningAFileShowsThatFile)
         ASSERT_EQ(fHost->Window()->fHistory[0].FindRef("refs", &ref), B_OK);
         EXPECT_EQ(ref.name, "b.png");
     });
+}
+
+// A file whose name is not UTF-8 (Latin-1, Shift-JIS) is shown with its name
+// in the title, each byte that is not UTF-8 as a replacement character.
+TEST_F(NavigationTest, ANameThatIsNotUtf8IsTitledWithReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "caf\xe9.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "\x82\xa0.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "a.png");
+    EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+    fHost->Open(fFolder / "caf\xe9.png");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+    EXPECT_EQ(fHost->Title(), "caf" + replacement + ".png - Morvalen");
+    fHost->Open(fFolder / "\x82\xa0.png");
+    EXPECT_EQ(Centre(), 0x0000ffu);
+    EXPECT_EQ(fHost->Title(), replacement + replacement + ".png - Morvalen");
 }
 
 TEST_F(NavigationTest, FolderWhoseFirstEntryIsASubFolderShowsItsFirstImage)
