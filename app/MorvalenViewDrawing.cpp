@@ -86,8 +86,17 @@ void TMorvalenView::Draw(BRect updateRect)
             destination = destination & part;
             source = destination.OffsetByCopy(h - x, v - y);
         }
-        if (destination.IsValid())
-            target->DrawBitmap(display, source, destination);
+        if (destination.IsValid()) {
+            if (fCurrentImage->HasAlpha()) {
+                // What is transparent shows the background colour.
+                target->FillRect(destination);
+                target->SetDrawingMode(B_OP_ALPHA);
+                target->DrawBitmap(display, source, destination);
+                target->SetDrawingMode(B_OP_COPY);
+            } else {
+                target->DrawBitmap(display, source, destination);
+            }
+        }
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
             fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
