@@ -695,6 +695,16 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
     EXPECT_FALSE(menu->ItemAt(2)->IsMarked());
     EXPECT_STREQ(field->MenuItem()->Label(), "Comment");
 
+    // With nothing marked, whether unmarked or removed, the field shows the
+    // menu's name again rather than a choice that no longer stands.
+    Locked([&] { menu->ItemAt(1)->SetMarked(false); });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
+    Locked([&] {
+        menu->ItemAt(0)->SetMarked(true);
+        menu->RemoveItems(0, menu->CountItems(), true);
+    });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
+
     // Disabled: neither the keyboard nor the focus reach it.
     Locked([&] { field->SetEnabled(false); });
     EXPECT_NE(Focus(), field);
