@@ -371,6 +371,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Text being composed in an input method is shown by the input method
+    // itself, with its candidates: windows take only the committed text.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // Windows show a software framebuffer: the window system's own surface
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
