@@ -387,6 +387,29 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
 }
 
+TEST_F(TextControlInWindow, TheInputMethodShowsItsCandidatesAtTheCaret)
+{
+    Make("12");
+    Locked([&] { fField->MakeFocus(true); });
+    Key(kKeyEnd);
+    display::Box first = fScreen->State(fId).textInputArea;
+    fWindow->Lock();
+    BPoint fieldTopLeft = InWindow(fField, fField->TextRect().LeftTop());
+    BPoint fieldBottomRight = InWindow(fField, fField->TextRect().RightBottom());
+    fWindow->Unlock();
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_GT(first.x, fieldTopLeft.x);
+    EXPECT_LT(first.x, fieldBottomRight.x);
+    EXPECT_GE(first.y, fieldTopLeft.y);
+    EXPECT_LE(first.y + first.height - 1, fieldBottomRight.y);
+    // Typing moves it on with the caret.
+    fScreen->Text(fId, "日本", system_time());
+    Sync();
+    EXPECT_GT(fScreen->State(fId).textInputArea.x, first.x);
+    Key(kKeyHome);
+    EXPECT_LT(fScreen->State(fId).textInputArea.x, first.x);
+}
+
 TEST_F(TextControlInWindow, DraggingTheMouseSelectsAndADoubleClickSelectsAll)
 {
     Make("0123456789");
