@@ -95,6 +95,11 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgIAPChanged:
         IAPChanged(message);
         break;
+    case B_SIMPLE_DATA:
+        // Dropped on a window that does not take files (a dialog): the
+        // viewer opens them, as when they are dropped on it.
+        forward_to_window(message, fMainWindow);
+        break;
     default:
         // The display option and the comment switch change from the View
         // menu as well; the other notices come from the preferences dialog.

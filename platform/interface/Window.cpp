@@ -541,6 +541,11 @@ void BWindow::MessageReceived(BMessage* message)
         UnhandledKeyDown(bytes, static_cast<int32>(strlen(bytes)));
         return;
     }
+    // Files dropped where nothing takes them are the application's to open.
+    if (message->what == B_SIMPLE_DATA && message->HasRef("refs") && be_app != nullptr) {
+        be_app->PostMessage(message);
+        return;
+    }
     BLooper::MessageReceived(message);
 }
 

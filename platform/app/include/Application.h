@@ -25,7 +25,7 @@
 // Quit) without asking.
 //
 // Language. The language-changed notice (B_LANGUAGE_CHANGED, broadcast by
-// the platform's set-language tool) makes the locale choose its language
+// the platform's morvalen-set-language tool) makes the locale choose its language
 // again and then reaches every registered window once.
 //
 // Signals. While Run runs, SIGTERM and SIGINT post B_QUIT_REQUESTED to the

@@ -728,6 +728,20 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             ev.modifiers = keys::Modifiers();
             ev.x = w->mouseX;
             ev.y = w->mouseY;
+            // No motion reaches a window while a drag from another program
+            // holds the pointer: where it is now is where the drop is.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver != nullptr && strcmp(driver, "x11") == 0) {
+                int gx = 0, gy = 0, wx = 0, wy = 0;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                SDL_GetWindowPosition(w->window, &wx, &wy);
+                ev.x = static_cast<float>(gx - wx);
+                ev.y = static_cast<float>(gy - wy);
+                if (w->fullScreen) {
+                    ev.x += static_cast<float>(fScreen.x - w->frame.x);
+                    ev.y += static_cast<float>(fScreen.y - w->frame.y);
+                }
+            }
             ev.paths.push_back(e.drop.file);
             Emit(w, ev);
         }

@@ -379,11 +379,42 @@ TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
         EXPECT_TRUE(
             host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
         host.Screen().ReleaseModifiers(held);
-        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
-        // The recent-files entry is added by a request the opening posts
-        // after the image is shown.
+        // The recent files learn of the document after the viewer shows it.
         EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }));
-        host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+    }
+}
+
+TEST(RoutingTest, FilesDroppedAnywhereOnTheMainWindowOrOnADialogAreOpened)
+{
+    ProgramHost host;
+    host.Start();
+    const std::string folder = host.Settings().Base() + "/dropped";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        app_test::write_png(folder + "/" + name, 10, 10, 0x00ff00);
+    BRect bounds;
+    host.Locked([&] { bounds = host.Main()->Bounds(); });
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    const display::WindowId panel = host.WaitForWindow("Morvalen: Open");
+    ASSERT_NE(panel, display::kNoWindow);
+    struct Drop {
+        const char* where;
+        display::WindowId window;
+        float x, y;
+        const char* name;
+    } drops[] = {
+        {"the menu bar", host.MainId(), 5, 3, "b.png"},
+        {"the status bar", host.MainId(), 5, bounds.bottom - 2, "c.png"},
+        {"the window's top-left corner (where no pointer was seen)", host.MainId(), 0, 0, "a.png"},
+        {"the Open panel", panel, 20, 20, "b.png"},
+    };
+    for (const Drop& drop : drops) {
+        host.Screen().Drop(drop.window, drop.x, drop.y, {folder + "/" + drop.name}, system_time());
+        EXPECT_TRUE(host.WaitFor([&] {
+            return std::string(host.Main()->Title()) == std::string(drop.name) + " - Morvalen";
+        })) << "dropped on "
+            << drop.where;
     }
 }
 
