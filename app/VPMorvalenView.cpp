@@ -184,7 +184,7 @@ TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(nullptr), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fMessenger(target)
 {
 }
 
@@ -231,6 +231,7 @@ int32 TLoadThread::Execute()
             if (image->InitCheck() != B_OK) {
                 delete image;
                 image = nullptr;
+                message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
                     image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
