@@ -9,6 +9,7 @@ namespace test_support
 
 inline constexpr uint8 kKeyEscape = 0x01;
 inline constexpr uint8 kKeyF1 = 0x02;
+inline constexpr uint8 kKeyF2 = 0x03;
 inline constexpr uint8 kKeyF5 = 0x06;
 inline constexpr uint8 kKeyF10 = 0x0b;
 inline constexpr uint8 kKeyF12 = 0x0d;

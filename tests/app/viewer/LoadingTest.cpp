@@ -3,6 +3,7 @@
 // stale key repeats after a slow load, and loaders outliving their viewer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -103,11 +104,94 @@ protected:
         set_system_time_offset(system_time_offset() + microseconds);
     }
 
+    // A PNG file cut after its first quarter: identified, but not decoded.
+    void Broken(const char* name)
+    {
+        const std::filesystem::path path = fFolder / name;
+        write_noise_png(path, 200, 200);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 4);
+    }
+
+    std::string CommentText()
+    {
+        std::string text;
+        fHost->Locked([&] {
+            if (TImage* image = fHost->Viewer()->CurrentImage())
+                text = image->Comment()->Text();
+        });
+        return text;
+    }
+
     TempFolder fFolder;
     std::unique_ptr<Host> fHost;
 };
 
+// Whether the comment box says that the file cannot be read (in whatever
+// language the catalogue gives): it names the file, and it is not the
+// progress message.
+bool says_cannot_read(const std::string& text, const std::string& leaf)
+{
+    return text.find(leaf) != std::string::npos && text != "Just a moment...";
+}
+
 } // namespace
+
+TEST_F(LoadingTest, AFileThatCannotBeDecodedIsReportedAndSteppedOver)
+{
+    // b.png is cut short: it is identified, but no picture comes of it. The
+    // previous picture stays, the comment box says which file cannot be
+    // read, and the next move goes on past it.
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "pre-loaded" : "decoded on the window's thread");
+        fHost->Locked([&] { gPrefs.fEnablePreload = preload; });
+        Images({"a.png"});
+        Broken("b.png");
+        Images({"c.png"});
+        fHost->Open(fFolder / "a.png");
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->CountLoadThreads() == 0; }));
+        fHost->Post(kMsgDisplayNextImage);
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+        fHost->Sync();
+        EXPECT_EQ(Leaf(Look().currentImage), "a.png");
+        EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+        EXPECT_TRUE(says_cannot_read(CommentText(), "b.png")) << CommentText();
+
+        fHost->Post(kMsgDisplayNextImage);
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+        fHost->Sync();
+        EXPECT_EQ(Leaf(Look().currentImage), "c.png");
+        EXPECT_EQ(CommentText(), "");
+    }
+}
+
+TEST_F(LoadingTest, AWaitForALoaderThatFailsKeepsThePicture)
+{
+    // The loader is still at b.png when Next asks for it.
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    const std::filesystem::path b = fFolder / "b.png";
+    write_noise_png(b, 1600, 1600);
+    std::filesystem::resize_file(b, std::filesystem::file_size(b) * 9 / 10);
+    Images({"c.png"});
+    const BMessage open = RefsMessage(fFolder / "a.png");
+    fHost->Locked([&] {
+        fHost->Post(open);
+        fHost->Post(kMsgDisplayNextImage);
+    });
+    fHost->PauseAfterQueued();
+    const bool waited = fHost->Viewer()->WaitingThread() != 0;
+    fHost->Resume();
+    ASSERT_TRUE(waited) << "the decoding of b had already ended";
+    ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+    fHost->Sync();
+    EXPECT_EQ(Leaf(Look().currentImage), "a.png") << "the view is not emptied";
+    EXPECT_TRUE(says_cannot_read(CommentText(), "b.png")) << CommentText();
+    fHost->Post(kMsgDisplayNextImage);
+    fHost->Sync();
+    ASSERT_TRUE(fHost->WaitFor([&] { return Leaf(Look().currentImage) == "c.png"; }));
+}
 
 TEST_F(LoadingTest, NextNextPreviousAreServedFromTheSlots)
 {
@@ -341,6 +425,29 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
     fHost.reset();
 }
 
+TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 2500, 2500);
+    fHost->Open(fFolder / "a.png");
+    ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
+    const thread_id loader = fHost->Viewer()->LoadThreadID(0);
+    // The loader names itself after the file as it starts decoding it.
+    thread_info info = {};
+    ASSERT_TRUE(fHost->WaitFor([&] {
+        return get_thread_info(loader, &info) == B_OK &&
+               std::string(info.name) == "LoadThread_b.png";
+    }));
+    fHost.reset();
+    EXPECT_EQ(get_thread_info(loader, &info), B_OK)
+        << "the window waited until the picture was decoded";
+    // It ends on its own, freeing what it made (the sanitizers check).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (get_thread_info(loader, &info) == B_OK && std::chrono::steady_clock::now() < deadline)
+        snooze(1000);
+    EXPECT_NE(get_thread_info(loader, &info), B_OK);
+}
+
 TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
@@ -508,4 +615,4 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForgetQuestionTest,
                          ::testing::Values(ForgetAnswer{"Enter", kKeyEnter, true},
                                            ForgetAnswer{"LetterY", kKeyY, true},
                                            ForgetAnswer{"LetterN", kKeyN, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });

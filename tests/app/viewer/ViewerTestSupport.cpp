@@ -1,5 +1,7 @@
 #include "ViewerTestSupport.h"
 
+#include <cairo.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -49,9 +51,21 @@ namespace
 {
 
 void write_surface(const std::string& path, int width, int height,
-                   const std::function<uint32(int, int)>& pixel)
+                   const std::function<uint32(int, int)>& pixel,
+                   cairo_format_t format = CAIRO_FORMAT_RGB24)
 {
-    ASSERT_TRUE(fixture::write_rgb_png(path, width, height, pixel)) << path;
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
+    cairo_surface_flush(surface);
+    uint8* data = cairo_image_surface_get_data(surface);
+    int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; y++) {
+        uint32* row = reinterpret_cast<uint32*>(data + y * stride);
+        for (int x = 0; x < width; x++)
+            row[x] = pixel(x, y);
+    }
+    cairo_surface_mark_dirty(surface);
+    ASSERT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS) << path;
+    cairo_surface_destroy(surface);
 }
 
 } // namespace
@@ -62,6 +76,12 @@ void write_png(const std::string& path, int width, int height, uint32 colour, ui
         bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
         return edge && border != 0xFFFFFFFF ? border : colour;
     });
+}
+
+void write_alpha_png(const std::string& path, int width, int height,
+                     const std::function<uint32(int, int)>& pixel)
+{
+    write_surface(path, width, height, pixel, CAIRO_FORMAT_ARGB32);
 }
 
 void write_noise_png(const std::string& path, int width, int height)

@@ -230,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, KillOfBlockedThread,
                                          KillCase{"read_port", reading_body},
                                          KillCase{"write_port", writing_body},
                                          KillCase{"self_suspended", self_suspended_body}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Threads, KillOfANeverStartedThreadEndsItWithoutRunningIt)
 {

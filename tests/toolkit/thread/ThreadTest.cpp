@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DeleteCase{"blocked_in_snooze", Body::kSnoozeForever, true, B_INTERRUPTED},
                     DeleteCase{"blocked_on_a_port", Body::kReadPort, true, B_INTERRUPTED},
                     DeleteCase{"suspended_by_itself", Body::kSuspendItself, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(TThread, DeletingAFinishedThreadKillsNothing)
 {

@@ -5,7 +5,7 @@
 //     auto& screen = display::headless::Install();
 //     screen.SetScreenSize(1920, 1080);
 //     ... make a BWindow, Show() it ...
-//     screen.KeyDown(screen.FindWindow("Title"), 0x63, /*when*/ 5000);
+//     screen.KeyDown(screen.FindWindow("Title"), key_codes::kKeyRightArrow, /*when*/ 5000);
 //     uint32 rgb = screen.Pixel(id, 10, 10);
 //
 // Events are delivered on the thread that injects them, to the window's sink
@@ -37,6 +37,7 @@ struct WindowState {
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
     int32 presents = 0; // how many times a frame was presented
+    Box textInputArea;  // where the input method would show its candidates
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -65,6 +66,7 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetTextInputArea(WindowId id, Box area) override;
 
     // --- the test API ---
 
