@@ -14,6 +14,7 @@
 
 #include "app/Common.h"
 #include "app/MorvalenWindow.h"
+#include "app/ProgramIcon.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
 #include "toolkit/VELTRAIAPs.h"
@@ -63,6 +64,7 @@ status_t forward_to_window(BMessage* message, BWindow* window)
 
 TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
 {
+    set_program_icon();
     const BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
     fMainWindow = new TMorvalenWindow(frame);
     fMainWindow->Show();

@@ -169,6 +169,10 @@ public:
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
+
+    // The picture that window lists and task bars show for every window of
+    // the program, made now or later: 32-bit B, G, R, A rows. Copied.
+    virtual void SetIcon(const Surface& /*icon*/) {}
 };
 
 // Copies the rectangle `area`, clipped to a frame of width x height, from one
