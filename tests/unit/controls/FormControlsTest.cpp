@@ -373,6 +373,7 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     Key(kKeyA, B_COMMAND_KEY);
     Key(kKeyV, B_COMMAND_KEY);
     EXPECT_EQ(Text(), "a b");
+    ASSERT_TRUE(fRecorder->WaitFor('tmod', 4));
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
 }
 
