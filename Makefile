@@ -5,6 +5,8 @@
 #              looper tests); warnings are errors in the gcc and clang builds
 # make fuzz  - build the libFuzzer targets with clang into build-fuzz/
 # make bench - build and run the benchmarks
+# make peers - build, then compare the viewer with the peer viewers side by side
+#              (scripts/peers.sh; OUT=... for the report's folder)
 
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
@@ -12,7 +14,7 @@ DIR     ?= samples
 CMAKE   := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST   := ctest --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-main test-clang test-asan test-tsan fuzz bench clean
+.PHONY: all deps build run test test-main test-clang test-asan test-tsan fuzz bench peers clean
 
 all: build
 
@@ -55,6 +57,9 @@ fuzz: deps
 
 bench: build
 	@./scripts/bench.sh $(BUILD)
+
+peers: build
+	@./scripts/peers.sh $(BUILD) $(OUT)
 
 clean:
 	rm -rf build build-clang build-asan build-tsan build-fuzz

@@ -30,10 +30,12 @@ class TImage;
 inline constexpr uint32 kNoIndex = 0xFFFFFFFF;
 
 // The loader's report to the viewer: int32 "Thread" and, on success only,
-// the pointer "Image" (a TImage* that the receiver owns from then on).
+// the pointer "Image" (a TImage* that the receiver owns from then on); when
+// the image it found could not be decoded, its path as "FailedFile".
 inline constexpr uint32 kMsgImageLoaded = 'imld';
 inline constexpr char kFieldThread[] = "Thread";
 inline constexpr char kFieldImage[] = "Image";
+inline constexpr char kFieldFailedFile[] = "FailedFile";
 
 // The priorities of a loader: while it runs in the background, while the
 // user waits for its image, and while the window's thread decodes itself.

@@ -37,6 +37,7 @@ struct WindowState {
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
     int32 presents = 0; // how many times a frame was presented
+    Box textInputArea;  // where the input method would show its candidates
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -65,6 +66,7 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetTextInputArea(WindowId id, Box area) override;
 
     // --- the test API ---
 
