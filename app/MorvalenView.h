@@ -39,6 +39,7 @@ class BMessageRunner;
 class BScrollBar;
 class BTranslatorRoster;
 class TImage;
+class TOpeningAhead;
 struct entry_ref;
 
 // The View menu's commands and the viewer's own messages.
@@ -130,6 +131,10 @@ public:
     // --- Drawing ---
     void DisplayCurrentImage();
     void DrawProgressString();
+    // Says over the current image that the file at path cannot be read.
+    void DrawCannotReadString(const std::string& path);
+    // Shows text in the current image's comment box and draws it now.
+    void DrawMessageString(const std::string& text);
     void Clear();
     void MItemEnableCommentClicked();
     void PrefCommentEncodingChanged();
@@ -141,6 +146,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Runs the reaction to a preference notice; false for other codes.
+    bool PrefChanged(uint32 code);
 
     // --- Input ---
     void ScrollUp();
@@ -148,6 +155,8 @@ public:
     void ScrollLeft();
     void ScrollRight();
     void DealScrollTime(bool* fresh);
+    // Whether the message being handled is an automatic repeat of a key.
+    bool IsKeyRepeat() const;
     bool IsScrollBarMin(BScrollBar* bar) const;
     bool IsScrollBarMax(BScrollBar* bar) const;
     void MouseWheelChanged(BMessage* message);
@@ -206,6 +215,8 @@ private:
     BView* fOffscreenView = nullptr; // owned by fOffscreenBitmap
     BView* fCornerView = nullptr;
     BTranslatorRoster* fRoster = nullptr;
+    // The first opening done ahead, while SetFolder uses it; null otherwise.
+    TOpeningAhead* fOpeningAhead = nullptr;
     TImage* fCurrentImage = nullptr;
     TImage* fCache[2] = {nullptr, nullptr}; // predecessor, successor
     TScrollBar* fScrollBarH = nullptr;

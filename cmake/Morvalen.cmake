@@ -3,7 +3,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-set(MORVALEN_WARNINGS -Wall -Wextra -Wno-multichar -Wno-unused-parameter)
+set(MORVALEN_WARNINGS -Wall -Wextra -Wshadow -Wno-multichar)
 if(MORVALEN_WERROR AND NOT MORVALEN_SANITIZE AND NOT MORVALEN_FUZZ)
   list(APPEND MORVALEN_WARNINGS -Werror)
 endif()
@@ -34,11 +34,13 @@ endif()
 set(MORVALEN_UNIT_INCLUDE_ROOT ${CMAKE_BINARY_DIR}/unit-include)
 
 # morvalen_private_headers(TARGET KIT...)
-# Gives TARGET the private headers of the platform kits KIT... (tests and
-# benchmarks of a kit's internals).
+# Gives TARGET what the sources of the platform kits KIT... see: their private
+# headers and everything those include (for tests and benchmarks of a kit's
+# internals, which must link the kit too).
 function(morvalen_private_headers target)
   foreach(kit ${ARGN})
-    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/platform/${kit})
+    target_include_directories(${target} PRIVATE
+      $<TARGET_PROPERTY:kit_${kit},INCLUDE_DIRECTORIES>)
   endforeach()
 endfunction()
 
@@ -46,13 +48,19 @@ endfunction()
 set(MORVALEN_CORPUS_DIR "${CMAKE_SOURCE_DIR}/../shared/corpus" CACHE PATH
     "The read-only conformance corpus")
 
-# morvalen_kit(NAME [DEPS targets...] [PKGS pkg-config modules...] [DIRS subfolders...])
+# morvalen_kit(NAME [PUBLIC_DEPS targets...] [DEPS targets...] [PKGS pkg-config modules...]
+#              [DIRS subfolders...])
 # Makes the static library kit_NAME from the .cpp files of the current folder
 # (and of DIRS), with the folder's include/ on the public include path and the
-# folder itself on the private one. A kit with no
-# sources yet is an INTERFACE library, so that headers can come first.
+# folder itself on the private one. A kit declares every kit whose headers it
+# includes: PUBLIC_DEPS those its public headers include (they reach its users
+# too), DEPS those only its sources include. The headers of a kit it does not
+# declare are not on its include path, so that reaching such a kit fails to
+# build. The PKGS libraries are the kit's own business: their headers never
+# reach its users. A kit with no sources yet is an INTERFACE library, so that
+# headers can come first.
 function(morvalen_kit name)
-  cmake_parse_arguments(K "" "" "DEPS;PKGS;DIRS" ${ARGN})
+  cmake_parse_arguments(K "" "" "PUBLIC_DEPS;DEPS;PKGS;DIRS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(d ${K_DIRS})
     file(GLOB more CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp)
@@ -63,11 +71,14 @@ function(morvalen_kit name)
     add_library(${target} STATIC ${srcs})
     target_compile_options(${target} PRIVATE ${MORVALEN_WARNINGS})
     set(scope PUBLIC)
+    set(private PRIVATE)
   else()
     add_library(${target} INTERFACE)
     set(scope INTERFACE)
+    set(private INTERFACE)
   endif()
-  target_link_libraries(${target} ${scope} ${K_DEPS} Threads::Threads)
+  target_link_libraries(${target} ${scope} ${K_PUBLIC_DEPS} Threads::Threads)
+  target_link_libraries(${target} ${private} ${K_DEPS})
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${target} ${scope} ${CMAKE_CURRENT_SOURCE_DIR}/include)
     if(srcs)
@@ -86,7 +97,7 @@ function(morvalen_kit name)
   foreach(p ${K_PKGS})
     string(MAKE_C_IDENTIFIER "${p}" pid)
     pkg_check_modules(PC_${pid} REQUIRED IMPORTED_TARGET ${p})
-    target_link_libraries(${target} ${scope} PkgConfig::PC_${pid})
+    target_link_libraries(${target} ${private} PkgConfig::PC_${pid})
   endforeach()
 endfunction()
 

@@ -26,10 +26,12 @@ struct MetricsKey {
     }
 };
 
+// The caches of this file are never destroyed: a window's thread may still
+// draw while the process ends and its static objects are torn down.
 std::map<MetricsKey, font_height>& MetricsCache()
 {
-    static std::map<MetricsKey, font_height> cache;
-    return cache;
+    static auto* sCache = new std::map<MetricsKey, font_height>;
+    return *sCache;
 }
 
 // Styles named by fontconfig, mapped onto pango's weight and slant.
@@ -140,8 +142,8 @@ constexpr size_t kKeptLayouts = 32;
 
 std::vector<std::pair<LayoutKey, PangoLayout*>>& KeptLayouts()
 {
-    static std::vector<std::pair<LayoutKey, PangoLayout*>> kept;
-    return kept;
+    static auto* sKept = new std::vector<std::pair<LayoutKey, PangoLayout*>>;
+    return *sKept;
 }
 
 PangoLayout* NewLayout(const BFont& font, const char* text, int32 length);

@@ -70,6 +70,54 @@ e2e_key() {
     xdotool key --clearmodifiers "$@"
 }
 
+# e2e_wait_gone NAME [SECONDS]: waits until no visible window's title matches
+# NAME.
+e2e_wait_gone() {
+    tries=$(( ${2:-10} * 10 ))
+    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "a window named '$1' is still there" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_wait_position WINDOW X Y [SECONDS]: waits until the window lies at X, Y
+# (as xdotool getwindowgeometry reports it).
+e2e_wait_position() {
+    tries=$(( ${4:-10} * 10 ))
+    while :; do
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        [ "$X" = "$2" ] && [ "$Y" = "$3" ] && return 0
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "window at $X,$Y, not at $2,$3" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_wait_pixels FILE X Y R,G,B [X Y R,G,B ...]: takes screenshots into FILE
+# until every pixel given has its colour, for at most 10 s; the last
+# screenshot stays in FILE for the checks that follow.
+e2e_wait_pixels() {
+    e2e_wait_file=$1
+    shift
+    tries=100
+    while :; do
+        e2e_screenshot "$e2e_wait_file"
+        e2e_wait_all=1
+        e2e_wait_set=$*
+        while [ "$#" -ge 3 ]; do
+            [ "$(e2e_pixel "$e2e_wait_file" "$1" "$2")" = "$3" ] || { e2e_wait_all=0; break; }
+            shift 3
+        done
+        # shellcheck disable=SC2086
+        set -- $e2e_wait_set
+        [ "$e2e_wait_all" -eq 1 ] && return 0
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 # e2e_screenshot FILE: the whole screen as a PNG.
 e2e_screenshot() {
     xwd -root -silent | convert xwd:- "png:$1"
@@ -78,4 +126,60 @@ e2e_screenshot() {
 # e2e_pixel FILE X Y: the colour of a screenshot's pixel as "R,G,B".
 e2e_pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
+}
+
+# e2e_wayland_launch PROGRAM [ARGS...]: as e2e_launch, as a client of the
+# Wayland compositor of weston-run.sh only.
+e2e_wayland_launch() {
+    env -u DISPLAY SDL_VIDEODRIVER=wayland "$@" >"$E2E_WORK/program.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_wayland_screenshot FILE: the compositor's output as a PNG.
+e2e_wayland_screenshot() {
+    rm -rf "$E2E_WORK/shots"
+    mkdir -p "$E2E_WORK/shots"
+    (cd "$E2E_WORK/shots" && env -u DISPLAY weston-screenshooter >/dev/null 2>&1)
+    mv "$E2E_WORK"/shots/*.png "$1"
+}
+
+# e2e_find_colour FILE R,G,B: prints "X Y" of the first pixel of that colour
+# (rows from the top, each from the left); fails when there is none.
+e2e_find_colour() {
+    convert "$1" -depth 8 txt:- | awk -F'[ ,:()]+' -v want="$2" '
+        NR > 1 && ($3 "," $4 "," $5) == want { print $1, $2; found = 1; exit }
+        END { exit found ? 0 : 1 }'
+}
+
+# e2e_window_manager: starts openbox on the private X server (stopped with
+# the server) and waits until it manages windows.
+e2e_window_manager() {
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    tries=100
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "openbox did not start" >&2; cat "$E2E_WORK/openbox.log" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_client_frame WINDOW: "X Y WIDTH HEIGHT" of the window's inside on the
+# screen, whatever frame a window manager puts around it.
+e2e_client_frame() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# e2e_wait_client_frame WINDOW FRAME [SECONDS]: waits until the window's
+# inside is FRAME ("X Y WIDTH HEIGHT").
+e2e_wait_client_frame() {
+    tries=$(( ${3:-10} * 10 ))
+    while [ "$tries" -gt 0 ]; do
+        [ "$(e2e_client_frame "$1")" = "$2" ] && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    echo "the window's inside is at $(e2e_client_frame "$1"), not $2" >&2
+    return 1
 }

@@ -27,12 +27,14 @@
 #include <Roster.h>
 #include <UserIPC.h>
 
+#include "tests/support/Watchdog.h"
+
 extern char** environ;
 
 namespace
 {
 
-constexpr auto kWatchdog = std::chrono::seconds(20);
+using test_support::kWatchdog;
 constexpr const char* kParentSignature = "application/x-vnd.morvalen-test-parent";
 constexpr const char* kChildSignature = "application/x-vnd.morvalen-test-child";
 constexpr const char* kChildVariable = "MORVALEN_APP_TEST_CHILD";
@@ -132,6 +134,8 @@ public:
         entry_ref ref;
         for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
             entry += " " + ref.FullPath();
+        if (message->IsSourceRemote())
+            entry += " (from another program)";
         events.push_back(entry);
     }
     void ReadyToRun() override
@@ -181,7 +185,7 @@ TEST(Application, DocumentsGivenAtStartArriveAsOneRefsMessageAfterStart)
     } cases[] = {
         {{"viewer"}, {"posted", "ready"}},
         {{"viewer", a, fileUri(b), dir + "/missing.png", "--gtest_filter=*", "file://elsewhere/x"},
-         {"posted", "refs " + a + " " + b, "ready"}},
+         {"posted", "refs " + a + " " + b + " (from another program)", "ready"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv;
@@ -410,10 +414,8 @@ TEST(Roster, ABroadcastReachesASecondProcessWithoutItsPointers)
     std::thread broadcaster;
     app.onReady = [&] {
         broadcaster = std::thread([] {
-            const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-            while (!be_roster->IsRunning(kChildSignature) &&
-                   std::chrono::steady_clock::now() < deadline)
-                snooze(5000);
+            EXPECT_TRUE(
+                test_support::WaitUntil([] { return be_roster->IsRunning(kChildSignature); }));
             int local = 0;
             BMessage ping(kPing);
             ping.AddPointer("source", &local);

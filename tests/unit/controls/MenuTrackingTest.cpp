@@ -527,6 +527,41 @@ TEST_F(MenuTracking, SubmenuOpensBesideItsItemOnHover)
     EXPECT_EQ(MenuWindow("Recent"), display::kNoWindow);
 }
 
+TEST_F(MenuTracking, ASubmenuStaysOpenWhileThePointerCrossesIntoIt)
+{
+    OpenByClick(0);
+    display::WindowId file = MenuWindow("File");
+    ASSERT_NE(file, display::kNoWindow);
+    fWindow->Lock();
+    const BPoint over = Centre(fFile->ItemAt(1)->Frame());
+    const BPoint first = Centre(fFile->ItemAt(0)->Frame());
+    fWindow->Unlock();
+    const bigtime_t start = system_time();
+    fScreen->MouseMoved(file, over.x, over.y, 0, start);
+    SyncMenu(fFile);
+    display::WindowId recent = MenuWindow("Recent");
+    ASSERT_NE(recent, display::kNoWindow);
+    const display::Box fileBox = fScreen->State(file).frame;
+
+    // On the way to the submenu the pointer crosses the menu's own edge,
+    // which is no item: the submenu stays.
+    fScreen->MouseMoved(file, static_cast<float>(fileBox.width - 1), over.y, 0, start + 10);
+    SyncMenu(fFile);
+    ASSERT_NE(MenuWindow("Recent"), display::kNoWindow) << "closed on the menu's edge";
+
+    // In the submenu. Each menu window passes its moves on from its own
+    // thread, so a move made in the left menu before may arrive after this
+    // one: it is older than what the tracking has seen and changes nothing.
+    fScreen->MouseMoved(recent, 5, 5, 0, start + 30);
+    SyncMenu(fRecent);
+    fScreen->MouseMoved(file, first.x, first.y, 0, start + 20);
+    SyncMenu(fFile);
+    ASSERT_NE(MenuWindow("Recent"), display::kNoWindow) << "closed by an older move";
+
+    ClickItem(fRecent, 0);
+    EXPECT_TRUE(fRecorder->WaitFor('_RRC')) << "a mouse-only user chooses a recent file";
+}
+
 TEST_F(MenuTracking, MarkedItemsShowAMarkAndRadioMenusMoveIt)
 {
     fWindow->Lock();
@@ -665,14 +700,9 @@ protected:
     // Waits for the pop-up's window to be shown.
     display::WindowId WaitShown()
     {
-        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-        while (std::chrono::steady_clock::now() < deadline) {
-            display::WindowId id = MenuWindow("Choices");
-            if (id != display::kNoWindow)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return display::kNoWindow;
+        display::WindowId id = display::kNoWindow;
+        WaitUntil([&] { return (id = MenuWindow("Choices")) != display::kNoWindow; });
+        return id;
     }
 };
 
@@ -868,10 +898,8 @@ TEST_F(PopUp, AFloodOfMovesOverTheWaitingWindowCannotBlockTheChoice)
     ASSERT_NE(id, display::kNoWindow);
     for (int i = 0; i < 2 * B_LOOPER_PORT_DEFAULT_CAPACITY; i++)
         fScreen->MouseMoved(callerId, i % 100, 50, 0, system_time());
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (caller->MessageQueue()->CountMessages() >= B_LOOPER_PORT_DEFAULT_CAPACITY &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil(
+        [&] { return caller->MessageQueue()->CountMessages() < B_LOOPER_PORT_DEFAULT_CAPACITY; });
     ASSERT_LT(caller->MessageQueue()->CountMessages(), B_LOOPER_PORT_DEFAULT_CAPACITY);
 
     BPoint three = Centre(popup->ItemAt(2)->Frame());

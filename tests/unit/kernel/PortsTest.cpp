@@ -2,7 +2,8 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
-#include "tests/unit/kernel/Watchdog.h"
+#include "tests/support/SystemCall.h"
+#include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -28,12 +29,6 @@ extern char** environ;
 
 namespace
 {
-
-template <typename Cond> void wait_until(Cond cond)
-{
-    while (!cond())
-        snooze(1000);
-}
 
 thread_state state_of(thread_id thread)
 {
@@ -73,10 +68,10 @@ struct BlockedCall {
             },
             "blocked call", B_NORMAL_PRIORITY, this);
         resume_thread(thread);
-        wait_until([&] {
+        EXPECT_TRUE(test_support::WaitUntil([&] {
             thread_state s = state_of(thread);
             return s == B_THREAD_WAITING || s == B_THREAD_RECEIVING;
-        });
+        }));
     }
 };
 
@@ -524,7 +519,9 @@ TEST(PortsAcrossProcesses, AnotherProcessWritesInOrderAndBlocksAtCapacity)
     ASSERT_GT(port, 0);
     Peer peer({"write", name, "6"});
 
-    wait_until([&] { return port_count(port) == 2; });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return port_count(port) == 2; }));
+    // Nothing to wait for: the other writes must not arrive, so the test
+    // gives them time to show that they do not.
     snooze(30000);
     EXPECT_EQ(port_count(port), 2); // the other writes wait
     for (int32 i = 0; i < 6; i++) {
@@ -582,7 +579,8 @@ TEST(PortsAcrossProcesses, ALookupAfterTheOwnerEndedFindsNothingEvenWithoutAFail
     EXPECT_EQ(peer.Wait(), 0); // deleted its port and ended
     // Our link is closed by the other side; the lookup sees it, as a caller
     // that asks for the port before each request must.
-    wait_until([&] { return find_port(name.c_str()) == B_NAME_NOT_FOUND; });
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return find_port(name.c_str()) == B_NAME_NOT_FOUND; }));
     EXPECT_EQ(write_port(port, 0, "x", 1), B_BAD_PORT_ID);
 }
 
@@ -630,21 +628,22 @@ TEST(PortsAcrossProcesses, KillingAWriterThatWaitsOnAFullRemotePortEndsIt)
 
     struct Shared {
         port_id port;
-        std::atomic<bool> started{false};
+        std::atomic<pid_t> tid{0};
         std::atomic<status_t> result{1};
     } shared;
     shared.port = port;
     thread_id writer = spawn_thread(
         [](void* data) -> int32 {
             auto* s = static_cast<Shared*>(data);
-            s->started = true;
+            s->tid = test_support::CurrentTid();
             s->result = write_port(s->port, 1, "waits", 5);
             return 0;
         },
         "remote writer", B_NORMAL_PRIORITY, &shared);
     resume_thread(writer);
-    wait_until([&] { return shared.started.load(); });
-    snooze(20000);
+    // Waiting for the other process's answer.
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return shared.tid != 0 && test_support::BlocksInPoll(shared.tid); }));
     EXPECT_EQ(shared.result, 1); // still waiting
     EXPECT_EQ(kill_thread(writer), B_OK);
     EXPECT_EQ(shared.result, B_INTERRUPTED);

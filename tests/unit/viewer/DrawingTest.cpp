@@ -135,15 +135,17 @@ TEST_F(DrawingTest, CommentBoxIsDrawnOverTheImageAndFollowsItsPreferences)
     fHost->Locked([&] { EXPECT_EQ(fHost->Viewer()->CurrentImage()->Comment()->Image(), nullptr); });
 }
 
-TEST_F(DrawingTest, ProgressMessageStaysOverTheImageWhenAFileDoesNotDecode)
+TEST_F(DrawingTest, AFileThatDoesNotDecodeIsNamedOverThePreviousImage)
 {
     write_png(fFolder / "a.png", 400, 300, kImage);
     write_text(fFolder / "b.png", "not really a picture");
     fHost->Open(fFolder / "a.png");
     fHost->Open(fFolder / "b.png");
     fHost->Locked([&] {
+        // Not the progress message, which would stay for ever.
         TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
-        EXPECT_EQ(comment->Text(), "Just a moment...");
+        EXPECT_NE(comment->Text(), "Just a moment...");
+        EXPECT_NE(comment->Text().find("b.png"), std::string::npos) << comment->Text();
         EXPECT_NE(comment->Image(), nullptr);
     });
     EXPECT_EQ(fHost->Title(), "a.png - Morvalen");

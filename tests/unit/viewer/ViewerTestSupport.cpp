@@ -282,18 +282,12 @@ void Host::Sync()
 
 bool Host::WaitFor(const std::function<bool()>& pred)
 {
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    for (;;) {
-        bool done = false;
+    return test_support::WaitUntil([&] {
         fWindow->Lock();
-        done = pred();
+        const bool done = pred();
         fWindow->Unlock();
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return done;
+    });
 }
 
 bool Host::WaitForLoaders()

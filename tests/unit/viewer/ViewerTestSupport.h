@@ -21,16 +21,14 @@
 
 #include "app/MorvalenView.h"
 #include "toolkit/GUIBase.h"
+#include "tests/support/Watchdog.h"
 
 class BMenuBar;
 
 namespace viewer_test
 {
 
-// How long a wait may take before the test calls it stuck. Generous: a
-// loader runs at a lowered priority, and under the thread sanitizer on a
-// machine busy with other tests a large decode can take many seconds.
-inline constexpr auto kWatchdog = std::chrono::seconds(60);
+using test_support::kWatchdog;
 
 // --- Fixtures ---
 
