@@ -367,8 +367,8 @@ int32 TComment::MaxBoxLines(float lineHeight, float padding) const
         return std::numeric_limits<int32>::max();
     const float fitting = (maxHeight - 2 * padding) / lineHeight;
     return fitting < 1 ? 1
-                       : static_cast<int32>(
-                             std::min<float>(fitting, std::numeric_limits<int32>::max() / 2));
+                       : static_cast<int32>(std::min(
+                             fitting, static_cast<float>(std::numeric_limits<int32>::max() / 2)));
 }
 
 status_t TComment::SetFont()

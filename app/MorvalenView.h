@@ -131,6 +131,10 @@ public:
     // --- Drawing ---
     void DisplayCurrentImage();
     void DrawProgressString();
+    // Says over the current image that the file at path cannot be read.
+    void DrawCannotReadString(const std::string& path);
+    // Shows text in the current image's comment box and draws it now.
+    void DrawMessageString(const std::string& text);
     void Clear();
     void MItemEnableCommentClicked();
     void PrefCommentEncodingChanged();
@@ -142,6 +146,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Runs the reaction to a preference notice; false for other codes.
+    bool PrefChanged(uint32 code);
 
     // --- Input ---
     void ScrollUp();

@@ -184,7 +184,7 @@ TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(nullptr), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fMessenger(target)
 {
 }
 
@@ -228,9 +228,12 @@ int32 TLoadThread::Execute()
         }
         if (found) {
             image = new TImage(fNames[fIndex], fRoster, info);
-            if (image->InitCheck() != B_OK) {
+            if (fTerminateRequested) {
+                // Abandoned while decoding: nothing more is done for it.
+            } else if (image->InitCheck() != B_OK) {
                 delete image;
                 image = nullptr;
+                message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
                     image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
@@ -244,6 +247,11 @@ int32 TLoadThread::Execute()
         }
     }
     message.AddInt32(kFieldThread, ThreadID());
+    // A viewer that has let go of this loader expects nothing of it.
+    if (fTerminateRequested) {
+        delete image;
+        return 0;
+    }
     // A message that cannot be delivered (the viewer or its window is gone,
     // or the send was interrupted because the owner is deleting this
     // loader) would take the image nowhere: it stays ours and is deleted.

@@ -91,7 +91,7 @@ public:
     {
     }
 
-    filter_result Filter(BMessage* message, BHandler** target) override
+    filter_result Filter(BMessage* message, BHandler** /*target*/) override
     {
         switch (message->what) {
         case B_MOUSE_DOWN:

@@ -20,11 +20,14 @@
 #include <View.h>
 #include <Window.h>
 
+#include "tests/support/Watchdog.h"
+
 namespace window_test
 {
 
-inline constexpr auto kWatchdog = std::chrono::seconds(5);
-inline constexpr bigtime_t kWatchdogMicros = 5000000;
+using test_support::kWatchdog;
+using test_support::kWatchdogMicros;
+using test_support::WaitUntil;
 inline constexpr uint32 kMsgBarrier = 'tbar';
 
 // How many barriers a looper has let through. Shared between the filter (which

@@ -22,13 +22,14 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Roster.h>
+#include "tests/support/Watchdog.h"
 
 extern char** environ;
 
 namespace
 {
 
-constexpr auto kWatchdog = std::chrono::seconds(20);
+using test_support::kWatchdog;
 constexpr const char* kParentSignature = "application/x-vnd.morvalen-test-parent";
 constexpr const char* kChildSignature = "application/x-vnd.morvalen-test-child";
 constexpr const char* kChildVariable = "MORVALEN_APP_TEST_CHILD";
@@ -354,10 +355,8 @@ TEST(Roster, ABroadcastReachesASecondProcessWithoutItsPointers)
     std::thread broadcaster;
     app.onReady = [&] {
         broadcaster = std::thread([] {
-            const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-            while (!be_roster->IsRunning(kChildSignature) &&
-                   std::chrono::steady_clock::now() < deadline)
-                snooze(5000);
+            EXPECT_TRUE(
+                test_support::WaitUntil([] { return be_roster->IsRunning(kChildSignature); }));
             int local = 0;
             BMessage ping(kPing);
             ping.AddPointer("source", &local);

@@ -2,6 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
+#include "tests/support/SystemCall.h"
 #include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -216,15 +218,22 @@ TEST(UserIPC, ShutdownWakesBlockedAcceptAndReceive)
     connect_pair(listener, client, server);
 
     status_t acceptResult = B_OK, receiveResult = B_OK;
+    std::atomic<pid_t> acceptorTid{0}, receiverTid{0};
     std::thread acceptor([&] {
+        acceptorTid = test_support::CurrentTid();
         ipc::Connection c;
         acceptResult = listener.Accept(&c);
     });
     std::thread receiver([&] {
+        receiverTid = test_support::CurrentTid();
         std::vector<uint8> frame;
         receiveResult = server.Receive(&frame);
     });
-    snooze(10000);
+    // Both blocked before they are woken.
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return acceptorTid != 0 && test_support::BlocksInPoll(acceptorTid); }));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return receiverTid != 0 && test_support::BlocksInPoll(receiverTid); }));
     listener.Shutdown();
     server.Shutdown();
     acceptor.join();

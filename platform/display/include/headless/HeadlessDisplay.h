@@ -5,7 +5,7 @@
 //     auto& screen = display::headless::Install();
 //     screen.SetScreenSize(1920, 1080);
 //     ... make a BWindow, Show() it ...
-//     screen.KeyDown(screen.FindWindow("Title"), 0x63, /*when*/ 5000);
+//     screen.KeyDown(screen.FindWindow("Title"), key_codes::kKeyRightArrow, /*when*/ 5000);
 //     uint32 rgb = screen.Pixel(id, 10, 10);
 //
 // Events are delivered on the thread that injects them, to the window's sink
