@@ -30,7 +30,7 @@ void TMorvalenView::DisplayCurrentImage()
     ResizeWindow(fCurrentImage);
     TComment* comment = fCurrentImage->Comment();
     comment->Load(fCurrentImage->FileName());
-    comment->Resize(Bounds().Width() - 2 * CommentMargin());
+    ResizeComment(Bounds().Width() - 2 * CommentMargin());
     comment->SetFont();
     FrameResized(Bounds().Width(), Bounds().Height());
     SetWinTitle(fIndex < fNames.size() ? fNames[fIndex] : fCurrentImage->FileName());
@@ -184,7 +184,7 @@ void TMorvalenView::PrefCommentPaddingChanged()
 {
     if (fCurrentImage == nullptr)
         return;
-    fCurrentImage->Comment()->Resize(AreaWidth() - 2 * CommentMargin());
+    ResizeComment(AreaWidth() - 2 * CommentMargin());
     Invalidate();
 }
 

@@ -546,7 +546,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
             return;
         }
         default:
-            BView::KeyDown(bytes, numBytes);
+            // Other keys with Command are shortcuts, which the window has
+            // already looked for.
             return;
         }
     }

@@ -175,6 +175,10 @@ public:
     // window's content coordinates.
     virtual void SetTextInputArea(WindowId, Box) {}
 
+    // The picture that window lists and task bars show for every window of
+    // the program, made now or later: 32-bit B, G, R, A rows. Copied.
+    virtual void SetIcon(const Surface& /*icon*/) {}
+
     // The desktop's clipboard, as UTF-8 text. A backend without a desktop
     // (the headless one) keeps the text in memory, shared by this process.
     virtual void SetClipboardText(const std::string& text);

@@ -132,6 +132,37 @@ TEST_F(DrawingTest, ColourChangeRepaintsAtOnce)
     EXPECT_EQ(fHost->ViewerPixel(200, 150), kImage);
 }
 
+TEST_F(DrawingTest, ALongCommentStaysInsideTheViewAndEndsWithAnEllipsis)
+{
+    // Far more lines than the 300 pixels of the area hold.
+    write_png(fFolder / "a.png", 400, 300, kImage);
+    std::string text;
+    for (int i = 1; i <= 200; i++)
+        text += "Line " + std::to_string(i) + " of a long caption\n";
+    write_text(fFolder / "a.txt", text);
+    write_text(fFolder / "short.txt", "Short\n");
+    write_png(fFolder / "short.png", 400, 300, kImage);
+    for (int32 align : {kCmtAlignTop, kCmtAlignBottom}) {
+        SCOPED_TRACE(align);
+        fHost->Locked([&] {
+            gPrefs.fCommentAlign = align;
+            gPrefs.fCommentMargin = 5;
+        });
+        fHost->Open(fFolder / "a.png");
+        fHost->Locked([&] {
+            TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+            ASSERT_NE(comment->Image(), nullptr);
+            const BRect box = comment->Image()->Bounds();
+            // Inside the area of 300 pixels, within its margins.
+            EXPECT_LE(box.Height() + 1, 300 - 2 * 5) << "the box grows out of the view";
+            EXPECT_GT(box.Height(), 200) << "the box still uses the room there is";
+            EXPECT_TRUE(comment->IsCut());
+        });
+        fHost->Open(fFolder / "short.png");
+        fHost->Locked([&] { EXPECT_FALSE(fHost->Viewer()->CurrentImage()->Comment()->IsCut()); });
+    }
+}
+
 TEST_F(DrawingTest, CommentBoxIsDrawnOverTheImageAndFollowsItsPreferences)
 {
     write_png(fFolder / "a.png", 400, 300, kImage);

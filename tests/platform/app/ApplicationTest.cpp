@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +25,8 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Roster.h>
+#include <UserIPC.h>
+
 #include "tests/support/Watchdog.h"
 
 extern char** environ;
@@ -305,6 +310,60 @@ TEST(Application, TheRosterKnowsTheRunningApplication)
     BMessenger none(kParentSignature, -1, &result);
     EXPECT_EQ(result, B_BAD_VALUE);
     EXPECT_FALSE(none.IsValid());
+}
+
+// However many clients of the same user hold the application's socket
+// (connected and silent, or half-way through a message that never ends, more
+// than any backlog), a message sent to it meanwhile arrives at once.
+TEST(Roster, SilentAndUnfinishedClientsDoNotHoldUpAMessage)
+{
+    useOwnRuntimeFolder();
+    RecordingApp app;
+    const std::string socketName = "app-" + std::to_string(getpid());
+    std::vector<std::unique_ptr<ipc::Connection>> silent;
+    std::vector<int> unfinished;
+    std::thread sender;
+    bool arrived = false;
+    app.onReady = [&] {
+        for (int i = 0; i < 200; i++) {
+            silent.push_back(std::make_unique<ipc::Connection>());
+            EXPECT_EQ(silent.back()->Connect(socketName), B_OK);
+        }
+        std::string folder;
+        EXPECT_EQ(ipc::runtime_directory(&folder), B_OK);
+        for (int i = 0; i < 30; i++) {
+            // A frame's length of a megabyte and a little of it; the rest
+            // never comes.
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder.c_str(),
+                     socketName.c_str());
+            EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            std::vector<uint8> start = {0, 0, 0x10, 0};
+            start.resize(1024, 'x');
+            EXPECT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+            unfinished.push_back(fd);
+        }
+        sender = std::thread([] {
+            BMessage ping(kPing);
+            EXPECT_EQ(be_roster->Broadcast(&ping), B_OK);
+        });
+    };
+    app.onMessage = [&](BMessage* m) {
+        if (m->what == kPing && m->IsSourceRemote()) {
+            arrived = true;
+            app.Quit();
+        }
+    };
+    {
+        Watchdog watchdog;
+        app.Run();
+    }
+    sender.join();
+    for (int fd : unfinished)
+        close(fd);
+    EXPECT_TRUE(arrived);
 }
 
 // The second process of the broadcast test: answers one ping, then quits.

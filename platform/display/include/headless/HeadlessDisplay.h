@@ -68,7 +68,15 @@ public:
     Box ScreenFrame() override;
     void SetTextInputArea(WindowId id, Box area) override;
 
+    void SetIcon(const Surface& icon) override;
+
     // --- the test API ---
+
+    // The icon set last: its width and height, and the pixel at (x, y) as
+    // 0xAARRGGBB; 0 outside it or without one.
+    int32 IconWidth();
+    int32 IconHeight();
+    uint32 IconPixel(int32 x, int32 y);
 
     void SetScreenSize(int32 width, int32 height);
 
@@ -137,6 +145,9 @@ private:
     std::map<WindowId, Window> fWindows;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
+    std::vector<uint8> fIcon;
+    int32 fIconWidth = 0;
+    int32 fIconHeight = 0;
 };
 
 // Makes a new headless backend current and returns it.

@@ -389,6 +389,22 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
 }
 
+TEST_F(FormControls, KeysWithCommandInATextFieldReachNoOtherView)
+{
+    auto* field = Add(new BTextControl(BRect(10, 10, 200, 28), "field", "", "x", nullptr));
+    auto* button = Add(new BButton(BRect(10, 40, 90, 62), "ok", "OK", new BMessage('okay')));
+    Locked([&] {
+        button->MakeDefault(true);
+        field->MakeFocus(true);
+    });
+    Show();
+    Key(kKeyEnter, B_COMMAND_KEY);
+    Key(kKeyX + 1, B_COMMAND_KEY); // Ctrl+C's neighbour, no shortcut
+    Settle();
+    EXPECT_EQ(fRecorder->CountOf('okay'), 0);
+    EXPECT_STREQ(field->Text(), "x");
+}
+
 TEST_F(TextControlInWindow, TheInputMethodShowsItsCandidatesAtTheCaret)
 {
     Make("12");
