@@ -30,7 +30,7 @@ void TMorvalenView::DisplayCurrentImage()
     ResizeWindow(fCurrentImage);
     TComment* comment = fCurrentImage->Comment();
     comment->Load(fCurrentImage->FileName());
-    comment->Resize(Bounds().Width() - 2 * CommentMargin());
+    ResizeComment(Bounds().Width() - 2 * CommentMargin());
     comment->SetFont();
     FrameResized(Bounds().Width(), Bounds().Height());
     SetWinTitle(fIndex < fNames.size() ? fNames[fIndex] : fCurrentImage->FileName());
@@ -86,8 +86,17 @@ void TMorvalenView::Draw(BRect updateRect)
             destination = destination & part;
             source = destination.OffsetByCopy(h - x, v - y);
         }
-        if (destination.IsValid())
-            target->DrawBitmap(display, source, destination);
+        if (destination.IsValid()) {
+            if (fCurrentImage->HasAlpha()) {
+                // What is transparent shows the background colour.
+                target->FillRect(destination);
+                target->SetDrawingMode(B_OP_ALPHA);
+                target->DrawBitmap(display, source, destination);
+                target->SetDrawingMode(B_OP_COPY);
+            } else {
+                target->DrawBitmap(display, source, destination);
+            }
+        }
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
             fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
@@ -175,7 +184,7 @@ void TMorvalenView::PrefCommentPaddingChanged()
 {
     if (fCurrentImage == nullptr)
         return;
-    fCurrentImage->Comment()->Resize(AreaWidth() - 2 * CommentMargin());
+    ResizeComment(AreaWidth() - 2 * CommentMargin());
     Invalidate();
 }
 

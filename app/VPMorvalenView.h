@@ -22,6 +22,7 @@
 #include "toolkit/Thread.h"
 
 class BHandler;
+class BBox;
 class BStringView;
 class BTranslatorRoster;
 class TImage;
@@ -201,6 +202,10 @@ public:
     void Clear();
 
 private:
+    void LayoutFields();
+
+    BStringView* fFields[4] = {}; // index, kind, size, scale
+    BBox* fSeparators[4] = {};    // the line after each field
     BStringView* fIndexView;
     BStringView* fKindView;
     BStringView* fScaleView;

@@ -418,6 +418,22 @@ TEST(RoutingTest, FilesDroppedAnywhereOnTheMainWindowOrOnADialogAreOpened)
     }
 }
 
+TEST(StartupTest, TheWindowsShowTheProgramsIcon)
+{
+    ProgramHost host;
+    host.Start();
+    ASSERT_EQ(host.Screen().IconWidth(), 48);
+    ASSERT_EQ(host.Screen().IconHeight(), 48);
+    // The picture itself: opaque in the middle, not one colour throughout.
+    EXPECT_EQ(host.Screen().IconPixel(24, 24) >> 24, 0xffu);
+    bool varies = false;
+    for (int32 y = 0; y < 48 && !varies; y++) {
+        for (int32 x = 0; x < 48 && !varies; x++)
+            varies = host.Screen().IconPixel(x, y) != host.Screen().IconPixel(24, 24);
+    }
+    EXPECT_TRUE(varies);
+}
+
 TEST(RoutingTest, AMissingHelpDocumentIsReported)
 {
     ProgramHost host;

@@ -387,6 +387,45 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
 }
 
+TEST_F(FormControls, KeysWithCommandInATextFieldReachNoOtherView)
+{
+    auto* field = Add(new BTextControl(BRect(10, 10, 200, 28), "field", "", "x", nullptr));
+    auto* button = Add(new BButton(BRect(10, 40, 90, 62), "ok", "OK", new BMessage('okay')));
+    Locked([&] {
+        button->MakeDefault(true);
+        field->MakeFocus(true);
+    });
+    Show();
+    Key(kKeyEnter, B_COMMAND_KEY);
+    Key(kKeyX + 1, B_COMMAND_KEY); // Ctrl+C's neighbour, no shortcut
+    Settle();
+    EXPECT_EQ(fRecorder->CountOf('okay'), 0);
+    EXPECT_STREQ(field->Text(), "x");
+}
+
+TEST_F(TextControlInWindow, TheInputMethodShowsItsCandidatesAtTheCaret)
+{
+    Make("12");
+    Locked([&] { fField->MakeFocus(true); });
+    Key(kKeyEnd);
+    display::Box first = fScreen->State(fId).textInputArea;
+    fWindow->Lock();
+    BPoint fieldTopLeft = InWindow(fField, fField->TextRect().LeftTop());
+    BPoint fieldBottomRight = InWindow(fField, fField->TextRect().RightBottom());
+    fWindow->Unlock();
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_GT(first.x, fieldTopLeft.x);
+    EXPECT_LT(first.x, fieldBottomRight.x);
+    EXPECT_GE(first.y, fieldTopLeft.y);
+    EXPECT_LE(first.y + first.height - 1, fieldBottomRight.y);
+    // Typing moves it on with the caret.
+    fScreen->Text(fId, "日本", system_time());
+    Sync();
+    EXPECT_GT(fScreen->State(fId).textInputArea.x, first.x);
+    Key(kKeyHome);
+    EXPECT_LT(fScreen->State(fId).textInputArea.x, first.x);
+}
+
 TEST_F(TextControlInWindow, DraggingTheMouseSelectsAndADoubleClickSelectsAll)
 {
     Make("0123456789");
@@ -694,6 +733,16 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
     EXPECT_TRUE(menu->ItemAt(1)->IsMarked());
     EXPECT_FALSE(menu->ItemAt(2)->IsMarked());
     EXPECT_STREQ(field->MenuItem()->Label(), "Comment");
+
+    // With nothing marked, whether unmarked or removed, the field shows the
+    // menu's name again rather than a choice that no longer stands.
+    Locked([&] { menu->ItemAt(1)->SetMarked(false); });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
+    Locked([&] {
+        menu->ItemAt(0)->SetMarked(true);
+        menu->RemoveItems(0, menu->CountItems(), true);
+    });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
 
     // Disabled: neither the keyboard nor the focus reach it.
     Locked([&] { field->SetEnabled(false); });

@@ -3,6 +3,7 @@
 // stale key repeats after a slow load, and loaders outliving their viewer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -422,6 +423,29 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
     // The window and its viewer go while b is decoded; the loader is waited
     // for, and its image is freed: the sanitizer runs check.
     fHost.reset();
+}
+
+TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 2500, 2500);
+    fHost->Open(fFolder / "a.png");
+    ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
+    const thread_id loader = fHost->Viewer()->LoadThreadID(0);
+    // The loader names itself after the file as it starts decoding it.
+    thread_info info = {};
+    ASSERT_TRUE(fHost->WaitFor([&] {
+        return get_thread_info(loader, &info) == B_OK &&
+               std::string(info.name) == "LoadThread_b.png";
+    }));
+    fHost.reset();
+    EXPECT_EQ(get_thread_info(loader, &info), B_OK)
+        << "the window waited until the picture was decoded";
+    // It ends on its own, freeing what it made (the sanitizers check).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (get_thread_info(loader, &info) == B_OK && std::chrono::steady_clock::now() < deadline)
+        snooze(1000);
+    EXPECT_NE(get_thread_info(loader, &info), B_OK);
 }
 
 TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
