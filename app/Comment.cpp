@@ -63,6 +63,15 @@ bool is_line_end(char c)
     return c == '\n' || c == '\r';
 }
 
+bool is_utf8_continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+// How much of a long text the first layout takes, per line of the box: a
+// few characters, as a narrow box holds them.
+constexpr size_t kFirstLayoutBytesPerLine = 8;
+
 float line_height(const font_height& height)
 {
     return height.ascent + height.descent + height.leading;
@@ -300,10 +309,8 @@ void TComment::Resize(float width)
     fFont.GetHeight(&height);
     const int32 maxLines = MaxBoxLines(line_height(height), padding);
 
-    // Only the paragraphs that can reach the box are laid out: each one
-    // gives at least one line, and the lines past the box are never drawn.
     fLayoutEngine->SetTextRect(BRect(0, 0, fWidth - 2 * padding, kTextRectHeight));
-    fLayoutEngine->SetText(fText.c_str(), paragraphs_length(fText, maxLines));
+    LayOut(maxLines);
 
     DeleteBox();
     if (fText.empty())
@@ -323,6 +330,32 @@ void TComment::Resize(float width)
     fBoxBitmap->AddChild(fDrawingView);
     ApplyFont();
     Draw();
+}
+
+void TComment::LayOut(int32 maxLines)
+{
+    // Only the text that can reach the box is laid out, the lines past it
+    // are never drawn. Each paragraph gives at least one line, so no more
+    // than maxLines of them count; of those, a head of the text is laid out,
+    // twice as long each time, until it gives more lines than the box holds.
+    // A narrow column then costs as little as a wide one: laying out takes
+    // time in proportion to the text laid out, and a narrow column needs
+    // little of it. The lines before the last two of a head are those of
+    // the whole text, since a line's end depends only on what follows it
+    // up to the next line.
+    const size_t paragraphs = paragraphs_length(fText, maxLines);
+    size_t length =
+        std::min(paragraphs, kFirstLayoutBytesPerLine * static_cast<size_t>(maxLines + 2));
+    for (;;) {
+        // A head ends at a character's first byte (a sequence has at most 4).
+        for (int back = 0; back < 3 && length < paragraphs && is_utf8_continuation(fText[length]);
+             back++)
+            length--;
+        fLayoutEngine->SetText(fText.c_str(), static_cast<int32>(length));
+        if (length >= paragraphs || fLayoutEngine->CountLines() > maxLines + 1)
+            return;
+        length = std::min(paragraphs, 2 * length);
+    }
 }
 
 int32 TComment::MaxBoxLines(float lineHeight, float padding) const

@@ -20,7 +20,9 @@
 // kMaxCommentFileSize only that many bytes are read (a character cut at
 // their end is left out), so that a long text beside an image shows its
 // beginning without holding up stepping. The box is never taller than the
-// screen: the lines that would lie below that are not laid out or rendered.
+// screen: the lines that would lie below that are not laid out or rendered,
+// and the layout engine breaks words longer than it allows, so that laying
+// out takes a bounded time whatever the text's shape.
 // Padding and font size are held to the ranges the preferences dialog
 // allows (0-100 pixels, 5-50 points), whatever a settings file says.
 //
@@ -151,6 +153,8 @@ private:
     // Reads the file, or its first kMaxCommentFileSize bytes; false when it
     // cannot be read.
     bool ReadFile(const std::string& path, std::string* contents);
+    // Gives the layout engine as much of the text as the box can show.
+    void LayOut(int32 maxLines);
     // The most lines of the current font that the box may hold.
     int32 MaxBoxLines(float lineHeight, float padding) const;
 

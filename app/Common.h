@@ -20,6 +20,7 @@
 #include <SupportDefs.h>
 
 #include "toolkit/Archivable.h"
+#include "toolkit/VELTRAUtils.h" // gAppAuthorE, the maker's name
 
 class BMessage;
 
@@ -27,7 +28,6 @@ class BMessage;
 
 inline constexpr char gAppSignature[] = "application/x-vnd.VELTRA-Morvalen";
 inline constexpr char gAppNameE[] = "Morvalen"; // product name, a catalogue key
-inline constexpr char gAppAuthorE[] = "VELTRA"; // maker's name, a catalogue key
 extern const char gAppVer[];                    // the version, e.g. "0.1.0"
 // The copyright notice, a format: "%AppAuthor%" is replaced after lookup.
 inline constexpr char gCright[] = "Copyright (C) 2026 %AppAuthor%";

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include <sys/stat.h>
+
 #include <AppDefs.h>
 #include <FilePanel.h>
 #include <Locale.h>
@@ -14,6 +16,7 @@
 
 #include "app/Common.h"
 #include "app/MorvalenWindow.h"
+#include "app/OpeningAhead.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
 #include "toolkit/AppPrivacy.h"
@@ -54,7 +57,11 @@ bool is_finite(BRect r)
 
 BRect usable_main_window_frame(BRect stored, BRect screen)
 {
-    if (is_finite(stored) && stored.IsValid() && stored.Intersects(screen))
+    // A frame larger than the screen in either direction was not left by
+    // this program's window (which leaves full screen before it records its
+    // frame); it would only ask for a framebuffer larger than any screen.
+    if (is_finite(stored) && stored.IsValid() && stored.Intersects(screen) &&
+        stored.Width() <= screen.Width() && stored.Height() <= screen.Height())
         return stored;
     return TExitStates().fWindowFrame;
 }
@@ -95,6 +102,11 @@ void TMorvalenApp::MessageReceived(BMessage* message)
         break;
     case kMsgIAPChanged:
         IAPChanged(message);
+        break;
+    case B_SIMPLE_DATA:
+        // Dropped on a window that does not take files (a dialog): the
+        // viewer opens them, as when they are dropped on it.
+        forward_to_window(message, fMainWindow);
         break;
     default:
         if (const pref_notice* notice = find_pref_notice(message->what)) {
@@ -250,6 +262,15 @@ void TMorvalenApp::MItemHelpClicked()
 
 int morvalen_main(int argc, char** argv)
 {
+    // The entry opened first is listed and its image decoded while the
+    // display comes up; the viewer takes the result when it opens it.
+    for (int i = 1; i < argc; i++) {
+        struct stat st;
+        if (argv[i] != nullptr && stat(argv[i], &st) == 0) {
+            TOpeningAhead::Start(argv[i]);
+            break;
+        }
+    }
     gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
     gExitStates.LoadFromFile();
     gPrefs.LoadFromFile();
@@ -260,6 +281,7 @@ int morvalen_main(int argc, char** argv)
     // Without a screen the viewer would run where nobody can see or quit it.
     if (!BScreen().IsValid()) {
         fprintf(stderr, "morvalen: no display to show windows on (is DISPLAY set?)\n");
+        TOpeningAhead::Discard();
         return 1;
     }
 
@@ -267,6 +289,7 @@ int morvalen_main(int argc, char** argv)
     TMorvalenApp* app = new TMorvalenApp;
     app->Run();
     delete app;
+    TOpeningAhead::Discard();
 
     gExitStates.SaveToFile();
     return 0;

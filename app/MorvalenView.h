@@ -39,6 +39,7 @@ class BMessageRunner;
 class BScrollBar;
 class BTranslatorRoster;
 class TImage;
+class TOpeningAhead;
 struct entry_ref;
 
 // The View menu's commands and the viewer's own messages.
@@ -150,6 +151,8 @@ public:
     void ScrollLeft();
     void ScrollRight();
     void DealScrollTime(bool* fresh);
+    // Whether the message being handled is an automatic repeat of a key.
+    bool IsKeyRepeat() const;
     bool IsScrollBarMin(BScrollBar* bar) const;
     bool IsScrollBarMax(BScrollBar* bar) const;
     void MouseWheelChanged(BMessage* message);
@@ -208,6 +211,8 @@ private:
     BView* fOffscreenView = nullptr; // owned by fOffscreenBitmap
     BView* fCornerView = nullptr;
     BTranslatorRoster* fRoster = nullptr;
+    // The first opening done ahead, while SetFolder uses it; null otherwise.
+    TOpeningAhead* fOpeningAhead = nullptr;
     TImage* fCurrentImage = nullptr;
     TImage* fCache[2] = {nullptr, nullptr}; // predecessor, successor
     TScrollBar* fScrollBarH = nullptr;

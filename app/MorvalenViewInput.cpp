@@ -141,6 +141,19 @@ void TMorvalenView::DealScrollTime(bool* fresh)
         fAverageScrollInterval = (fAverageScrollInterval + elapsed) / 2;
     *fresh = elapsed > kFreshPressPause || elapsed > fAverageScrollInterval + kFreshPressSlack;
     fLastScrollTime = now;
+    // The keyboard's own repeats are never fresh, however late they come:
+    // the first one follows the repeat delay (660 ms on an X server), and
+    // any may come late behind a slow operation.
+    if (IsKeyRepeat())
+        *fresh = false;
+}
+
+bool TMorvalenView::IsKeyRepeat() const
+{
+    const BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    int32 repeat = 0;
+    return message != nullptr && message->what == B_KEY_DOWN &&
+           message->FindInt32("be:key_repeat", &repeat) == B_OK && repeat > 0;
 }
 
 bool TMorvalenView::IsScrollBarMin(BScrollBar* bar) const

@@ -21,6 +21,7 @@
 
 #include "app/Common.h"
 #include "app/Image.h"
+#include "app/OpeningAhead.h"
 #include "toolkit/MiscUtils.h"
 #include "toolkit/StringUtils.h"
 #include "toolkit/VELTRAIAPs.h"
@@ -76,36 +77,12 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
     // to the list being replaced, and its position would name an entry of
     // the new one. When it arrives it is placed or deleted like any other.
     fWaitingThread = 0;
+    // The first opening may have been done ahead, while the window came up.
+    std::unique_ptr<TOpeningAhead> ahead = TOpeningAhead::Take(ref);
+    fOpeningAhead = ahead.get();
+    fNames = ahead != nullptr ? ahead->Names() : list_folder_entries(ref);
+
     BEntry entry(&ref, false);
-    BDirectory folder;
-    if (entry.IsDirectory())
-        folder.SetTo(&entry);
-    else
-        entry.GetParent(&folder);
-
-    folder.Rewind();
-    // The references name the entries themselves (links are not followed);
-    // a path is the folder's path and the leaf name. Every entry has the
-    // same folder path, so sorting the leaf names gives the order of the
-    // paths without comparing the folder's part again and again.
-    entry_ref child;
-    std::string prefix;
-    std::vector<std::string> leaves;
-    while (folder.GetNextRef(&child) == B_OK) {
-        if (leaves.empty()) {
-            prefix = child.dirPath;
-            if (prefix.empty() || prefix.back() != '/')
-                prefix += '/';
-        }
-        leaves.push_back(std::move(child.name));
-    }
-    std::sort(leaves.begin(), leaves.end());
-    std::vector<std::string> names;
-    names.reserve(leaves.size());
-    for (const std::string& leaf : leaves)
-        names.push_back(prefix + leaf);
-    fNames = TNameList(std::move(names));
-
     BPath ownPath;
     entry.GetPath(&ownPath);
     auto it = ownPath.Path() != nullptr
@@ -116,9 +93,13 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
     } else if (SetCurrentImage(0, nullptr) != B_OK) {
         uint32 found = 0;
         translator_info info = {};
-        if (GetNextImageIndex(&found, fRoster, &info) == B_OK)
+        status_t searched = B_ERROR;
+        if (ahead == nullptr || !ahead->SearchedFrom(fIndex, &searched, &found, &info))
+            searched = GetNextImageIndex(&found, fRoster, &info);
+        if (searched == B_OK)
             SetCurrentImage(found, &info);
     }
+    fOpeningAhead = nullptr;
 
     if (fLoadThreads.empty()) {
         if (LaunchLoadThread(+1) != B_OK)
@@ -142,13 +123,15 @@ status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* inf
     fIndex = index;
     DrawProgressString();
 
-    translator_info record = {};
-    if (info == nullptr)
-        IsImage(fNames[index], fRoster, &record);
-    else
-        record = *info;
-
-    TImage* image = new TImage(fNames[index], fRoster, record);
+    TImage* image = fOpeningAhead != nullptr ? fOpeningAhead->TakeImage(index) : nullptr;
+    if (image == nullptr) {
+        translator_info record = {};
+        if (info == nullptr)
+            IsImage(fNames[index], fRoster, &record);
+        else
+            record = *info;
+        image = new TImage(fNames[index], fRoster, record);
+    }
     if (image->InitCheck() != B_OK) {
         delete image;
         return B_ERROR;

@@ -296,6 +296,10 @@ void TMorvalenWindow::MessageReceived(BMessage* message)
         RefsReceived();
         PostMessage(message, fViewer);
         break;
+    case B_SIMPLE_DATA:
+        // Dropped on the menu bar, or anywhere the viewer did not see it.
+        PostMessage(message, fViewer);
+        break;
     case kMsgAddHistory:
         AddHistoryRqtd(message);
         break;

@@ -9,7 +9,15 @@
 #include <StringView.h>
 #include <TranslatorRoster.h>
 
+#include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/Common.h"
 #include "app/Image.h"
@@ -17,8 +25,77 @@
 
 // --- TImageList ---
 
+namespace
+{
+
+// Entries tested one after another before the search spreads over threads:
+// in a folder of pictures the next image is seldom farther.
+constexpr uint32 kSerialTests = 32;
+// Entries a search thread takes at a time.
+constexpr uint32 kTestsPerChunk = 128;
+
+// What stat tells about a file without opening it: a file that is not a
+// regular one is refused by BFile, and one of no bytes has nothing for a
+// translator to recognise.
+bool cannot_be_image(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) || st.st_size == 0;
+}
+
+bool cannot_be_image(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) != 0 || cannot_be_image(st);
+}
+
+// The folder of the entries a search thread tests, kept open: a stat
+// relative to it does not walk the folder's path again for every entry.
+class FolderCursor
+{
+public:
+    FolderCursor() = default;
+    ~FolderCursor()
+    {
+        if (fFD >= 0)
+            close(fFD);
+    }
+    FolderCursor(const FolderCursor&) = delete;
+    FolderCursor& operator=(const FolderCursor&) = delete;
+
+    bool CannotBeImage(const std::string& path)
+    {
+        const size_t slash = path.rfind('/');
+        if (slash == std::string::npos || slash == 0)
+            return cannot_be_image(path);
+        if (fFD < 0 || path.compare(0, slash, fFolder) != 0 || fFolder.size() != slash) {
+            if (fFD >= 0)
+                close(fFD);
+            fFolder.assign(path, 0, slash);
+            fFD = open(fFolder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        struct stat st;
+        if (fFD < 0 || fstatat(fFD, path.c_str() + slash + 1, &st, 0) != 0)
+            return cannot_be_image(path);
+        return cannot_be_image(st);
+    }
+
+private:
+    std::string fFolder;
+    int fFD = -1;
+};
+
+int32 search_threads()
+{
+    const uint32 cores = std::thread::hardware_concurrency();
+    return static_cast<int32>(std::clamp<uint32>(cores, 1, 8));
+}
+
+} // namespace
+
 bool TImageList::IsImage(const std::string& path, BTranslatorRoster* roster, translator_info* out)
 {
+    if (cannot_be_image(path))
+        return false;
     BFile file(path.c_str(), B_READ_ONLY);
     if (roster->Identify(&file, nullptr, out, 0, nullptr, 0) != B_OK)
         return false;
@@ -28,16 +105,76 @@ bool TImageList::IsImage(const std::string& path, BTranslatorRoster* roster, tra
 status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
                                    long delta)
 {
-    uint32 position = fIndex;
-    for (;;) {
-        position += static_cast<uint32>(delta);
-        if (fNames.empty() || position > fNames.size() - 1)
+    if (fNames.empty())
+        return B_ERROR;
+    const uint32 step = static_cast<uint32>(delta);
+    const uint32 last = static_cast<uint32>(fNames.size() - 1);
+    // The count of positions from the index to the end in this direction.
+    uint32 count = 0;
+    const uint32 first = fIndex + step;
+    if (first <= last && delta != 0) {
+        const uint32 stride = static_cast<uint32>(delta > 0 ? delta : -delta);
+        count = (delta > 0 ? last - first : first) / stride + 1;
+    }
+    auto position_at = [&](uint32 i) { return first + i * step; };
+
+    uint32 i = 0;
+    while (i < count) {
+        if (i < kSerialTests || search_threads() == 1) {
+            if (IsImage(fNames[position_at(i)], roster, out)) {
+                *found = position_at(i);
+                return B_OK;
+            }
+            i++;
+            continue;
+        }
+        // A long run of entries that are not images: they are tested on
+        // several threads, each taking the next chunk in order, and the
+        // first image in order is taken. Chunks after one that holds an
+        // image are not started; those before it are finished, so no image
+        // before it is missed.
+        const uint32 from = i;
+        std::atomic<uint32> nextChunk{0};
+        std::atomic<uint32> best{count};
+        auto search = [&] {
+            BTranslatorRoster own;
+            own.AddTranslators();
+            FolderCursor folder;
+            translator_info info = {};
+            for (;;) {
+                const uint32 start = from + nextChunk.fetch_add(1) * kTestsPerChunk;
+                if (start >= count || start >= best.load())
+                    return;
+                const uint32 end = std::min(count, start + kTestsPerChunk);
+                for (uint32 k = start; k < end && k < best.load(); k++) {
+                    const std::string& path = fNames[position_at(k)];
+                    if (!folder.CannotBeImage(path) && IsImage(path, &own, &info)) {
+                        uint32 seen = best.load();
+                        while (k < seen && !best.compare_exchange_weak(seen, k)) {
+                        }
+                        break;
+                    }
+                }
+            }
+        };
+        std::vector<std::thread> helpers;
+        for (int32 t = 1; t < search_threads(); t++)
+            helpers.emplace_back(search);
+        search();
+        for (std::thread& helper : helpers)
+            helper.join();
+        if (best.load() >= count)
             return B_ERROR;
-        if (IsImage(fNames[position], roster, out)) {
-            *found = position;
+        // The record is the caller's roster's, from a test of its own; a
+        // file that changed meanwhile is passed over like any non-image.
+        i = best.load();
+        if (IsImage(fNames[position_at(i)], roster, out)) {
+            *found = position_at(i);
             return B_OK;
         }
+        i++;
     }
+    return B_ERROR;
 }
 
 // --- TLoadThread ---

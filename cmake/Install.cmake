@@ -30,6 +30,10 @@ if(TARGET morvalen_catalogues)
           FILES_MATCHING PATTERN "*.mo")
 endif()
 
+# A manual page for each program installed in bin.
+install(FILES ${CMAKE_SOURCE_DIR}/data/man/morvalen.1
+              ${CMAKE_SOURCE_DIR}/data/man/morvalen-set-language.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${CMAKE_SOURCE_DIR}/data/morvalen.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${CMAKE_SOURCE_DIR}/data/com.veltra.Morvalen.metainfo.xml

@@ -12,7 +12,8 @@ PACKAGES="
   libheif-dev libjxl-dev libexif-dev
   gettext nlohmann-json3-dev
   fonts-dejavu-core fonts-ipafont-gothic
-  xvfb xdotool x11-utils x11-apps imagemagick
+  xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox
+  libwayland-dev weston libdecor-0-plugin-1-cairo libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
   xdg-utils
   desktop-file-utils appstream
 "

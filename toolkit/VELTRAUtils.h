@@ -6,6 +6,10 @@
 
 class BEntry;
 
+// The maker's name, a catalogue key (the About box puts it in place of
+// "%AppAuthor%").
+inline constexpr char gAppAuthorE[] = "VELTRA";
+
 // The maker's folder inside the user's settings folder.
 inline constexpr char kMakerSettingsFolder[] = "VELTRA";
 

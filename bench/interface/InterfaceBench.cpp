@@ -25,7 +25,7 @@
 #include <headless/HeadlessDisplay.h>
 #include <sdl/SdlDisplay.h>
 
-#include "platform/interface/Scaler.h"
+#include "Scaler.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <Handler.h>
 #include <Looper.h>
 #include <Message.h>
-#include <KernelPrivate.h>
+#include <OS.h>
 
 void MessageRouting::MarkRemote(BMessage* message)
 {
@@ -63,9 +63,8 @@ status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapac
         const auto ready = [&] { return closed || !full(); };
         const bigtime_t deadline =
             timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
-        kernel_private::ThreadRecord& self = kernel_private::current_thread();
         while (!ready()) {
-            if (self.killRequested) {
+            if (kill_requested()) {
                 delete message;
                 return B_INTERRUPTED;
             }

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -126,24 +129,28 @@ std::string pathForArgument(const std::string& argument)
 
 // SIGTERM (the session ending) and SIGINT (Ctrl+C in a terminal) while the
 // application runs ask it to quit as its Quit command would, so that it ends
-// its windows and saves what it saves at exit. The handler only writes a byte
-// to a pipe; a watcher thread turns the byte into B_QUIT_REQUESTED. The
-// handler resets itself, so that a second signal ends a program that does not
-// quit.
+// its windows and saves what it saves at exit. The handler only writes the
+// signal's number to a pipe; a watcher thread turns it into B_QUIT_REQUESTED
+// and marks the process as asked to quit, which makes waiting alerts give up
+// (their callers go on as if the alert could not be shown). Should the
+// application still not have ended its windows after kSignalGrace, something
+// holds it for good: the signal then ends the process the default way. The
+// handler resets itself, so that a second signal ends it at once.
+std::atomic<bool> sQuitSignalled{false};
+
+constexpr auto kSignalGrace = std::chrono::seconds(5);
+
 class QuitSignals
 {
 public:
     QuitSignals()
     {
+        sQuitSignalled = false;
         if (pipe2(sPipe, O_CLOEXEC) != 0) {
             sPipe[0] = sPipe[1] = -1;
             return;
         }
-        fWatcher = std::thread([] {
-            char byte = 0;
-            while (read(sPipe[0], &byte, 1) == 1 && byte != 0)
-                be_app_messenger.SendMessage(B_QUIT_REQUESTED);
-        });
+        fWatcher = std::thread([this] { Watch(); });
         struct sigaction action = {};
         action.sa_handler = &QuitSignals::Handle;
         action.sa_flags = SA_RESETHAND | SA_RESTART;
@@ -158,6 +165,11 @@ public:
             return;
         sigaction(SIGTERM, &fOldTerm, nullptr);
         sigaction(SIGINT, &fOldInt, nullptr);
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fEnded = true;
+        }
+        fEndedChanged.notify_all();
         const char stop = 0;
         while (write(sPipe[1], &stop, 1) < 0 && errno == EINTR) {
         }
@@ -171,11 +183,25 @@ public:
     QuitSignals& operator=(const QuitSignals&) = delete;
 
 private:
-    static void Handle(int)
+    void Watch()
+    {
+        char number = 0;
+        while (read(sPipe[0], &number, 1) == 1 && number != 0) {
+            sQuitSignalled = true;
+            be_app_messenger.SendMessage(B_QUIT_REQUESTED);
+            std::unique_lock<std::mutex> guard(fLock);
+            if (!fEndedChanged.wait_for(guard, kSignalGrace, [this] { return fEnded; })) {
+                signal(number, SIG_DFL);
+                raise(number);
+            }
+        }
+    }
+
+    static void Handle(int number)
     {
         const int saved = errno;
-        const char quit = 1;
-        if (write(sPipe[1], &quit, 1) < 0) {
+        const char byte = static_cast<char>(number);
+        if (write(sPipe[1], &byte, 1) < 0) {
             // nothing can be done in a signal handler
         }
         errno = saved;
@@ -183,11 +209,19 @@ private:
 
     static inline int sPipe[2] = {-1, -1};
     std::thread fWatcher;
+    std::mutex fLock;
+    std::condition_variable fEndedChanged;
+    bool fEnded = false;
     struct sigaction fOldTerm = {};
     struct sigaction fOldInt = {};
 };
 
 } // namespace
+
+bool BApplication::QuitSignalReceived()
+{
+    return sQuitSignalled;
+}
 
 BApplication::BApplication(const char* signature) : BLooper("app")
 {
@@ -243,10 +277,12 @@ thread_id BApplication::Run()
     PostLaunchMessages();
     UnlockFully(); // the constructor's lock
     {
+        // The windows left are ended under the signals' watch too: one that
+        // never lets go of its lock cannot keep the process alive.
         QuitSignals signals;
         Loop();
+        QuitAllWindows();
     }
-    QuitAllWindows();
     return me;
 }
 
@@ -263,8 +299,12 @@ void BApplication::PostLaunchMessages()
         if (get_ref_for_path(path.c_str(), &ref) == B_OK)
             refs.AddRef("refs", &ref);
     }
-    if (!refs.IsEmpty())
+    if (!refs.IsEmpty()) {
+        // The documents come from the program that started this one (a file
+        // manager), as a launch with documents delivers them.
+        MessageRouting::MarkRemote(&refs);
         PostMessage(&refs);
+    }
     PostMessage(B_READY_TO_RUN);
 }
 

@@ -1,6 +1,6 @@
 #include <Display.h>
 
-#include <InterfaceDefs.h>
+#include <KeyDefs.h>
 #include <OS.h>
 
 #include <algorithm>
@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <utility>
 
 #include "headless/HeadlessDisplay.h"
 #include "sdl/SdlDisplay.h"
+
+using namespace key_codes;
 
 namespace display
 {
@@ -20,29 +23,62 @@ namespace
 {
 
 std::mutex gBackendLock;
-std::unique_ptr<Backend> gBackend;
 bool gNoVideoDevice = false;
+
+// The current backend. The holder is never destroyed, so that the backend
+// outlives every thread that can reach it: a window's thread may still be
+// hiding or destroying its native window while the process ends and its
+// static objects are torn down. A backend that Install() replaces lives on
+// in the windows that hold it (see Shared()) until the last of them is gone.
+std::shared_ptr<Backend>& Current()
+{
+    static auto* sCurrent = new std::shared_ptr<Backend>;
+    return *sCurrent;
+}
+
+// The clipboard of backends without a desktop.
+std::mutex gClipboardLock;
+std::string gClipboard;
 
 } // namespace
 
-Backend& Get()
+void Backend::SetClipboardText(const std::string& text)
+{
+    std::lock_guard lock(gClipboardLock);
+    gClipboard = text;
+}
+
+std::string Backend::ClipboardText()
+{
+    std::lock_guard lock(gClipboardLock);
+    return gClipboard;
+}
+
+std::shared_ptr<Backend> Shared()
 {
     std::lock_guard lock(gBackendLock);
-    if (!gBackend) {
-        gBackend = sdl::TryCreate();
-        if (!gBackend) {
+    std::shared_ptr<Backend>& current = Current();
+    if (!current) {
+        current = sdl::TryCreate();
+        if (!current) {
             fprintf(stderr, "No video device could be opened; windows are not shown.\n");
-            gBackend = std::make_unique<headless::HeadlessBackend>();
+            current = std::make_shared<headless::HeadlessBackend>();
             gNoVideoDevice = true;
         }
     }
-    return *gBackend;
+    return current;
+}
+
+Backend& Get()
+{
+    return *Shared();
 }
 
 void Install(std::unique_ptr<Backend> backend)
 {
+    std::shared_ptr<Backend> previous;
     std::lock_guard lock(gBackendLock);
-    gBackend = std::move(backend);
+    previous = std::exchange(Current(), std::shared_ptr<Backend>(std::move(backend)));
     gNoVideoDevice = false;
 }
 
@@ -103,15 +139,15 @@ struct ModifierKey {
 };
 
 constexpr ModifierKey kModifierKeys[] = {
-    {0x4b, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
-    {0x56, B_SHIFT_KEY | B_RIGHT_SHIFT_KEY},
-    {0x5d, B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
-    {0x5f, B_COMMAND_KEY | B_RIGHT_COMMAND_KEY},
-    {0x5c, B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
-    {0x60, B_CONTROL_KEY | B_RIGHT_CONTROL_KEY},
-    {0x66, B_OPTION_KEY | B_LEFT_OPTION_KEY},
-    {0x67, B_OPTION_KEY | B_RIGHT_OPTION_KEY},
-    {0x68, B_MENU_KEY},
+    {kKeyLeftShift, B_SHIFT_KEY | B_LEFT_SHIFT_KEY},
+    {kKeyRightShift, B_SHIFT_KEY | B_RIGHT_SHIFT_KEY},
+    {kKeyLeftCommand, B_COMMAND_KEY | B_LEFT_COMMAND_KEY},
+    {kKeyRightCommand, B_COMMAND_KEY | B_RIGHT_COMMAND_KEY},
+    {kKeyLeftControl, B_CONTROL_KEY | B_LEFT_CONTROL_KEY},
+    {kKeyRightControl, B_CONTROL_KEY | B_RIGHT_CONTROL_KEY},
+    {kKeyLeftOption, B_OPTION_KEY | B_LEFT_OPTION_KEY},
+    {kKeyRightOption, B_OPTION_KEY | B_RIGHT_OPTION_KEY},
+    {kKeyMenu, B_MENU_KEY},
 };
 
 // Characters of the keys that type one: unshifted and shifted.
@@ -122,17 +158,58 @@ struct KeyChars {
 };
 
 constexpr KeyChars kKeyChars[] = {
-    {0x11, '`', '~'},  {0x12, '1', '!'},  {0x13, '2', '@'}, {0x14, '3', '#'}, {0x15, '4', '$'},
-    {0x16, '5', '%'},  {0x17, '6', '^'},  {0x18, '7', '&'}, {0x19, '8', '*'}, {0x1a, '9', '('},
-    {0x1b, '0', ')'},  {0x1c, '-', '_'},  {0x1d, '=', '+'}, {0x27, 'q', 'Q'}, {0x28, 'w', 'W'},
-    {0x29, 'e', 'E'},  {0x2a, 'r', 'R'},  {0x2b, 't', 'T'}, {0x2c, 'y', 'Y'}, {0x2d, 'u', 'U'},
-    {0x2e, 'i', 'I'},  {0x2f, 'o', 'O'},  {0x30, 'p', 'P'}, {0x31, '[', '{'}, {0x32, ']', '}'},
-    {0x33, '\\', '|'}, {0x3c, 'a', 'A'},  {0x3d, 's', 'S'}, {0x3e, 'd', 'D'}, {0x3f, 'f', 'F'},
-    {0x40, 'g', 'G'},  {0x41, 'h', 'H'},  {0x42, 'j', 'J'}, {0x43, 'k', 'K'}, {0x44, 'l', 'L'},
-    {0x45, ';', ':'},  {0x46, '\'', '"'}, {0x4c, 'z', 'Z'}, {0x4d, 'x', 'X'}, {0x4e, 'c', 'C'},
-    {0x4f, 'v', 'V'},  {0x50, 'b', 'B'},  {0x51, 'n', 'N'}, {0x52, 'm', 'M'}, {0x53, ',', '<'},
-    {0x54, '.', '>'},  {0x55, '/', '?'},  {0x5e, ' ', ' '}, {0x23, '/', '/'}, {0x24, '*', '*'},
-    {0x25, '-', '-'},  {0x3a, '+', '+'},
+    {kKeyGrave, '`', '~'},
+    {kKey1, '1', '!'},
+    {kKey2, '2', '@'},
+    {kKey3, '3', '#'},
+    {kKey4, '4', '$'},
+    {kKey5, '5', '%'},
+    {kKey6, '6', '^'},
+    {kKey7, '7', '&'},
+    {kKey8, '8', '*'},
+    {kKey9, '9', '('},
+    {kKey0, '0', ')'},
+    {kKeyMinus, '-', '_'},
+    {kKeyEquals, '=', '+'},
+    {kKeyQ, 'q', 'Q'},
+    {kKeyW, 'w', 'W'},
+    {kKeyE, 'e', 'E'},
+    {kKeyR, 'r', 'R'},
+    {kKeyT, 't', 'T'},
+    {kKeyY, 'y', 'Y'},
+    {kKeyU, 'u', 'U'},
+    {kKeyI, 'i', 'I'},
+    {kKeyO, 'o', 'O'},
+    {kKeyP, 'p', 'P'},
+    {kKeyLeftBracket, '[', '{'},
+    {kKeyRightBracket, ']', '}'},
+    {kKeyBackslash, '\\', '|'},
+    {kKeyA, 'a', 'A'},
+    {kKeyS, 's', 'S'},
+    {kKeyD, 'd', 'D'},
+    {kKeyF, 'f', 'F'},
+    {kKeyG, 'g', 'G'},
+    {kKeyH, 'h', 'H'},
+    {kKeyJ, 'j', 'J'},
+    {kKeyK, 'k', 'K'},
+    {kKeyL, 'l', 'L'},
+    {kKeySemicolon, ';', ':'},
+    {kKeyApostrophe, '\'', '"'},
+    {kKeyZ, 'z', 'Z'},
+    {kKeyX, 'x', 'X'},
+    {kKeyC, 'c', 'C'},
+    {kKeyV, 'v', 'V'},
+    {kKeyB, 'b', 'B'},
+    {kKeyN, 'n', 'N'},
+    {kKeyM, 'm', 'M'},
+    {kKeyComma, ',', '<'},
+    {kKeyPeriod, '.', '>'},
+    {kKeySlash, '/', '?'},
+    {kKeySpace, ' ', ' '},
+    {kKeyPadSlash, '/', '/'},
+    {kKeyPadAsterisk, '*', '*'},
+    {kKeyPadMinus, '-', '-'},
+    {kKeyPadPlus, '+', '+'},
 };
 
 // Keys with a fixed control character.
@@ -142,10 +219,14 @@ struct KeySpecial {
 };
 
 constexpr KeySpecial kKeySpecials[] = {
-    {0x01, B_ESCAPE},     {0x1e, B_BACKSPACE},  {0x1f, B_INSERT},      {0x20, B_HOME},
-    {0x21, B_PAGE_UP},    {0x26, B_TAB},        {0x34, B_DELETE},      {0x35, B_END},
-    {0x36, B_PAGE_DOWN},  {0x47, B_ENTER},      {0x57, B_UP_ARROW},    {0x5b, B_ENTER},
-    {0x61, B_LEFT_ARROW}, {0x62, B_DOWN_ARROW}, {0x63, B_RIGHT_ARROW},
+    {kKeyEscape, B_ESCAPE},          {kKeyBackspace, B_BACKSPACE},
+    {kKeyInsert, B_INSERT},          {kKeyHome, B_HOME},
+    {kKeyPageUp, B_PAGE_UP},         {kKeyTab, B_TAB},
+    {kKeyDelete, B_DELETE},          {kKeyEnd, B_END},
+    {kKeyPageDown, B_PAGE_DOWN},     {kKeyEnter, B_ENTER},
+    {kKeyUpArrow, B_UP_ARROW},       {kKeyPadEnter, B_ENTER},
+    {kKeyLeftArrow, B_LEFT_ARROW},   {kKeyDownArrow, B_DOWN_ARROW},
+    {kKeyRightArrow, B_RIGHT_ARROW},
 };
 
 // The keypad digits: with Num Lock a digit, otherwise a movement key.
@@ -156,10 +237,10 @@ struct KeypadKey {
 };
 
 constexpr KeypadKey kKeypad[] = {
-    {0x64, '0', B_INSERT},      {0x58, '1', B_END},        {0x59, '2', B_DOWN_ARROW},
-    {0x5a, '3', B_PAGE_DOWN},   {0x48, '4', B_LEFT_ARROW}, {0x49, '5', 0},
-    {0x4a, '6', B_RIGHT_ARROW}, {0x37, '7', B_HOME},       {0x38, '8', B_UP_ARROW},
-    {0x39, '9', B_PAGE_UP},     {0x65, '.', B_DELETE},
+    {kKeyPad0, '0', B_INSERT},      {kKeyPad1, '1', B_END},         {kKeyPad2, '2', B_DOWN_ARROW},
+    {kKeyPad3, '3', B_PAGE_DOWN},   {kKeyPad4, '4', B_LEFT_ARROW},  {kKeyPad5, '5', 0},
+    {kKeyPad6, '6', B_RIGHT_ARROW}, {kKeyPad7, '7', B_HOME},        {kKeyPad8, '8', B_UP_ARROW},
+    {kKeyPad9, '9', B_PAGE_UP},     {kKeyPadPeriod, '.', B_DELETE},
 };
 
 bool IsLetter(char c)
@@ -222,7 +303,7 @@ void States(uint8 states[16])
 
 int32 RawChar(uint8 key, uint32 modifiers)
 {
-    if (key >= 0x02 && key <= 0x10)
+    if (key >= B_F1_KEY && key <= B_PAUSE_KEY)
         return B_FUNCTION_KEY;
     for (const KeySpecial& s : kKeySpecials) {
         if (s.key == key)

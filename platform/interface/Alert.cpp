@@ -8,12 +8,14 @@
 #include <mutex>
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Button.h>
 #include <Font.h>
 #include <InterfaceDefs.h>
 #include <Invoker.h>
 #include <Message.h>
 #include <MessageQueue.h>
+#include <Messenger.h>
 #include <OS.h>
 #include <Screen.h>
 #include <View.h>
@@ -22,6 +24,7 @@ namespace
 {
 
 constexpr uint32 kMsgButton = 'ALTB';
+constexpr uint32 kMsgGiveUp = 'ALTG';
 
 constexpr float kMargin = 12;
 constexpr float kIconSize = 32;
@@ -190,7 +193,12 @@ BAlert::BAlert(const char* title, const char* text, const char* button0, const c
     Build(labels, widthStyle, spacing);
 }
 
-BAlert::~BAlert() = default;
+BAlert::~BAlert()
+{
+    // An alert ended without an answer (quit with the application, say)
+    // must not leave its caller waiting.
+    Answer(-1);
+}
 
 void BAlert::Build(const char* const labels[3], button_width widthStyle, button_spacing spacing)
 {
@@ -283,6 +291,10 @@ int32 BAlert::Go()
 {
     auto waiter = std::make_shared<Waiter>();
     fWaiter = waiter;
+    // The alert deletes itself when answered: it is reached only by message
+    // from here on.
+    BMessenger self(this);
+    bool gaveUp = false;
     Show();
 
     // A window calling Go() keeps its lock (its handler is still running), so
@@ -292,6 +304,11 @@ int32 BAlert::Go()
         caller = nullptr;
     std::unique_lock<std::mutex> lock(waiter->lock);
     while (!waiter->answered.wait_for(lock, kServeInterval, [&] { return waiter->done; })) {
+        if (!gaveUp && BApplication::QuitSignalReceived()) {
+            // The program is asked to end: nobody is left to answer.
+            gaveUp = true;
+            self.SendMessage(kMsgGiveUp);
+        }
         if (caller != nullptr) {
             lock.unlock();
             // Stale moves over the waiting window are dropped, so that its
@@ -312,12 +329,12 @@ status_t BAlert::Go(BInvoker* invoker)
     return B_OK;
 }
 
-void BAlert::Pressed(int32 index)
+bool BAlert::Answer(int32 index)
 {
-    if (fAnswered || index < 0 || index >= CountButtons())
-        return;
+    if (fAnswered)
+        return false;
     fAnswered = true;
-    if (fInvoker != nullptr && fInvoker->Message() != nullptr) {
+    if (index >= 0 && fInvoker != nullptr && fInvoker->Message() != nullptr) {
         BMessage message(*fInvoker->Message());
         message.AddInt32("which", index);
         fInvoker->Invoke(&message);
@@ -330,22 +347,54 @@ void BAlert::Pressed(int32 index)
         }
         fWaiter->answered.notify_all();
     }
-    Quit();
+    return true;
+}
+
+void BAlert::Pressed(int32 index)
+{
+    if (index < 0 || index >= CountButtons())
+        return;
+    if (Answer(index))
+        Quit();
+}
+
+int32 BAlert::CloseAnswer() const
+{
+    for (int32 i = 0; i < CountButtons(); i++) {
+        if (fShortcuts[i] == B_ESCAPE)
+            return i;
+    }
+    return CountButtons() - 1;
 }
 
 void BAlert::MessageReceived(BMessage* message)
 {
-    if (message->what == kMsgButton) {
+    switch (message->what) {
+    case kMsgButton: {
         int32 which = -1;
         if (message->FindInt32("which", &which) == B_OK)
             Pressed(which);
         return;
+    }
+    case kMsgGiveUp:
+        if (Answer(-1))
+            Quit();
+        return;
+    default:
+        break;
     }
     BWindow::MessageReceived(message);
 }
 
 void BAlert::DispatchMessage(BMessage* message, BHandler* target)
 {
+    if (message->what == B_QUIT_REQUESTED && target == this) {
+        // Closed by the user from outside (the window manager's close box):
+        // answered as by the Escape button, else the last one.
+        if (Answer(CloseAnswer()))
+            Quit();
+        return;
+    }
     if (message->what == B_KEY_DOWN) {
         int32 rawChar = 0;
         int32 mods = 0;

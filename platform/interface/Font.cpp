@@ -36,7 +36,8 @@ const BFont gPlain = MakeFont(kPlainFamily, "Book");
 const BFont gBold = MakeFont(kPlainFamily, "Bold");
 const BFont gFixed = MakeFont(kFixedFamily, "Book");
 
-// Families and their styles as fontconfig lists them, read once.
+// Families and their styles as fontconfig lists them, read once and never
+// destroyed (a window's thread may still read them while the process ends).
 struct FamilyList {
     std::vector<std::string> families;
     std::vector<std::vector<std::string>> styles;
@@ -45,7 +46,7 @@ struct FamilyList {
 const FamilyList& Families()
 {
     static std::once_flag once;
-    static FamilyList list;
+    static FamilyList& list = *new FamilyList;
     std::call_once(once, [] {
         FcPattern* pattern = FcPatternCreate();
         FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, FC_STYLE, nullptr);

@@ -57,6 +57,9 @@ void FillTrackInput(BMessage* forward, const BMessage* input, int32 serial)
     float delta = 0;
     if (input->FindFloat("be:wheel_delta_y", &delta) == B_OK)
         forward->AddFloat("be:wheel_delta_y", delta);
+    bigtime_t when = 0;
+    if (input->FindInt64("when", &when) == B_OK)
+        forward->AddInt64("when", when);
 }
 
 } // namespace
@@ -69,6 +72,10 @@ struct BMenu::Tracking {
     std::vector<BMenu*> chain;
     std::vector<BRect> frames;
     BPoint pointer;
+    // When the newest pointer move handled was made. Every menu window
+    // passes its input on from its own thread, so a move made over the menu
+    // the pointer has just left may arrive after one made over the next.
+    bigtime_t lastMoveWhen = 0;
     bool starting = false;
     BMenuItem* chosen = nullptr;
     BMessageFilter* capture = nullptr; // on the root's window, owned by it
@@ -689,6 +696,14 @@ void BMenu::MessageReceived(BMessage* message)
             ScrollMenu(menu, delta);
         return;
     }
+    if (static_cast<uint32>(input) == B_MOUSE_MOVED) {
+        bigtime_t when = 0;
+        if (message->FindInt64("when", &when) == B_OK) {
+            if (when < fTracking->lastMoveWhen)
+                return; // overtaken: the pointer is elsewhere by now
+            fTracking->lastMoveWhen = when;
+        }
+    }
     BPoint where = fTracking->pointer;
     message->FindPoint("screen_where", &where);
     const char* bytes = "";
@@ -982,7 +997,10 @@ void BMenu::HideWindow()
 
 bool BMenu::OpenAsRoot(BPoint screenWhere)
 {
-    if (fTracking != nullptr || fMenuWindow != nullptr || fSuperitem != nullptr)
+    // A menu may stand for a control through an item that is in no menu (a
+    // menu field's); one that is a submenu opens from its menu only.
+    if (fTracking != nullptr || fMenuWindow != nullptr ||
+        (fSuperitem != nullptr && fSuperitem->Menu() != nullptr))
         return false;
     fTracking = std::make_unique<Tracking>();
     fTracking->serial = gNextSerial++;
@@ -1067,6 +1085,12 @@ void BMenu::TrackInput(uint32 what, BPoint where, const char* bytes, int32 rawCh
             // Over the bar: another title takes over only while a menu is open.
             if (index >= 0 && fTracking->chain.size() > 1)
                 Select(this, index, true);
+            return;
+        }
+        if (index < 0 && Level(menu) + 1 < static_cast<int32>(fTracking->chain.size())) {
+            // Over no item (the edge, a separator, a disabled item) of a menu
+            // whose submenu is open, as on the way into that submenu: it
+            // stays open until another item is chosen.
             return;
         }
         Select(menu, index, true);

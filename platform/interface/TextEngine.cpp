@@ -26,10 +26,12 @@ struct MetricsKey {
     }
 };
 
+// The caches of this file are never destroyed: a window's thread may still
+// draw while the process ends and its static objects are torn down.
 std::map<MetricsKey, font_height>& MetricsCache()
 {
-    static std::map<MetricsKey, font_height> cache;
-    return cache;
+    static auto* sCache = new std::map<MetricsKey, font_height>;
+    return *sCache;
 }
 
 // Styles named by fontconfig, mapped onto pango's weight and slant.
@@ -101,6 +103,26 @@ std::string ValidUtf8(const char* text, int32 length)
     return out;
 }
 
+std::string WithReplacementCharacters(const std::string& text)
+{
+    std::string out;
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    while (p < end) {
+        const gchar* bad = nullptr;
+        const bool valid = g_utf8_validate(p, end - p, &bad);
+        out.append(p, bad);
+        if (valid)
+            break;
+        if (*bad == '\0')
+            out += '\0'; // valid for us, but ends g_utf8_validate too
+        else
+            out += "\xef\xbf\xbd";
+        p = bad + 1;
+    }
+    return out;
+}
+
 namespace
 {
 
@@ -120,8 +142,8 @@ constexpr size_t kKeptLayouts = 32;
 
 std::vector<std::pair<LayoutKey, PangoLayout*>>& KeptLayouts()
 {
-    static std::vector<std::pair<LayoutKey, PangoLayout*>> kept;
-    return kept;
+    static auto* sKept = new std::vector<std::pair<LayoutKey, PangoLayout*>>;
+    return *sKept;
 }
 
 PangoLayout* NewLayout(const BFont& font, const char* text, int32 length);
@@ -134,8 +156,9 @@ PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length)
     font_family family;
     font_style style;
     font.GetFamilyAndStyle(&family, &style);
-    LayoutKey key{MetricsKey{family, style, font.Size(), font.Face()},
-                  std::string(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0)};
+    LayoutKey key{
+        MetricsKey{family, style, font.Size(), font.Face()},
+        std::string(text != nullptr ? text : "", text != nullptr ? std::max(length, 0) : 0)};
     auto& kept = KeptLayouts();
     for (size_t i = 0; i < kept.size(); i++) {
         if (kept[i].first == key) {

@@ -29,6 +29,10 @@ PangoLayout* MakeLayout(const BFont& font, const char* text, int32 length);
 // The text with every byte that is not part of valid UTF-8 replaced by '?',
 // so that byte offsets stay the same (pango takes only valid UTF-8).
 std::string ValidUtf8(const char* text, int32 length);
+// The text with every byte that is not part of valid UTF-8 replaced by the
+// replacement character U+FFFD, as a text is shown where offsets do not
+// matter (a window's title).
+std::string WithReplacementCharacters(const std::string& text);
 
 void FontHeight(const BFont& font, font_height* height);
 float TextWidth(const BFont& font, const char* text, int32 length);

@@ -20,6 +20,57 @@ bool IsContinuation(char c)
     return (static_cast<uint8>(c) & 0xc0) == 0x80;
 }
 
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// U+200B ZERO WIDTH SPACE: a place where a line may break, drawn as nothing.
+constexpr char kBreakOpportunity[] = "\xe2\x80\x8b";
+constexpr int32 kBreakOpportunityLength = 3;
+
+// The text as it is laid out: every run of kMaxWordCharacters characters
+// without a space gets a break opportunity after it. Breaking a word that
+// does not fit its line costs the line breaker time in proportion to the
+// rest of the word for every line, so that one long word in a narrow column
+// takes time that grows with the square of its length; words of a bounded
+// length keep the layout linear. *inserted receives the offsets in the
+// result at which a break opportunity begins, in order.
+std::string WithBrokenLongWords(const std::string& text, std::vector<int32>* inserted)
+{
+    inserted->clear();
+    std::string out;
+    int32 characters = 0;
+    for (size_t i = 0; i < text.size(); i++) {
+        const char c = text[i];
+        if (IsSpace(c)) {
+            characters = 0;
+        } else if (!IsContinuation(c)) {
+            if (characters == BTextView::kMaxWordCharacters) {
+                if (inserted->empty()) {
+                    out.reserve(text.size() + text.size() / 16);
+                    out.assign(text, 0, i);
+                }
+                inserted->push_back(static_cast<int32>(out.size()));
+                out += kBreakOpportunity;
+                characters = 0;
+            }
+            characters++;
+        }
+        if (!inserted->empty())
+            out += c;
+    }
+    return inserted->empty() ? text : out;
+}
+
+// The offset in the text of an offset in the text WithBrokenLongWords made.
+int32 OriginalOffset(int32 laidOut, const std::vector<int32>& inserted)
+{
+    const auto before =
+        std::lower_bound(inserted.begin(), inserted.end(), laidOut) - inserted.begin();
+    return laidOut - static_cast<int32>(before) * kBreakOpportunityLength;
+}
+
 } // namespace
 
 BTextView::BTextView(BRect frame, const char* name, BRect textRect, uint32 resizingMode,
@@ -96,7 +147,8 @@ const std::vector<BTextView::Line>& BTextView::Lines() const
     PangoFontDescription* d = Describe(fFont);
     pango_layout_set_font_description(layout, d);
     pango_font_description_free(d);
-    std::string valid = ValidUtf8(fText.data(), TextLength());
+    std::vector<int32> inserted;
+    const std::string valid = WithBrokenLongWords(ValidUtf8(fText.data(), TextLength()), &inserted);
     pango_layout_set_text(layout, valid.data(), static_cast<int>(valid.size()));
     if (fWrap && fTextRect.IsValid()) {
         pango_layout_set_width(layout,
@@ -108,6 +160,7 @@ const std::vector<BTextView::Line>& BTextView::Lines() const
         pango_layout_set_alignment(layout, a);
     }
     PangoLayoutIter* it = pango_layout_get_iter(layout);
+    float removed = 0; // the height of the lines left out so far
     do {
         PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
         PangoRectangle logical;
@@ -117,12 +170,20 @@ const std::vector<BTextView::Line>& BTextView::Lines() const
         PangoRectangle lineLogical;
         pango_layout_line_get_extents(line, nullptr, &lineLogical);
         Line l;
-        l.offset = line->start_index;
+        l.offset = OriginalOffset(line->start_index, inserted);
         l.width = lineLogical.width / float(PANGO_SCALE);
-        l.top = y0 / float(PANGO_SCALE);
+        l.top = y0 / float(PANGO_SCALE) - removed;
         l.height = (y1 - y0) / float(PANGO_SCALE);
         l.baseline = (pango_layout_iter_get_baseline(it) - y0) / float(PANGO_SCALE);
-        fLines.push_back(l);
+        if (!fLines.empty() && fLines.back().offset == l.offset) {
+            // A line of nothing but a break opportunity (in a column too
+            // narrow for one character): the text has no such line.
+            removed += l.top - fLines.back().top;
+            l.top = fLines.back().top;
+            fLines.back() = l;
+        } else {
+            fLines.push_back(l);
+        }
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);
     g_object_unref(layout);

@@ -12,13 +12,16 @@
 #include <EntryRef.h>
 #include <InterfaceDefs.h>
 #include <MenuBar.h>
+#include <MenuField.h>
 #include <Message.h>
 #include <MessageQueue.h>
 #include <Messenger.h>
 #include <OS.h>
+#include <TextControl.h>
 #include <View.h>
 
 #include "Painter.h"
+#include "TextEngine.h"
 #include "WorkPool.h"
 
 using interface_private::Canvas;
@@ -39,6 +42,14 @@ bool IsMenuKey(BMessage* keyDown, int32 modifiers)
            (modifiers & (B_SHIFT_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
 }
 
+// Tab, with Shift or alone, moves the focus.
+bool IsNavigationKey(BMessage* keyDown, int32 modifiers)
+{
+    const char* bytes = nullptr;
+    return keyDown->FindString("bytes", &bytes) == B_OK && bytes != nullptr && bytes[0] == B_TAB &&
+           bytes[1] == '\0' && (modifiers & (B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+}
+
 // More invalid rectangles than this are merged into one.
 constexpr size_t kMaxInvalidParts = 8;
 
@@ -52,6 +63,25 @@ uint64 ShortcutKey(uint32 key, uint32 modifiers)
     uint32 mods =
         (modifiers | B_COMMAND_KEY) & (B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY);
     return (uint64(key) << 32) | mods;
+}
+
+// The largest width and height a window may have: twice the screen's in
+// each direction, so that a window larger than the screen (one covering it
+// with its bars beyond the edges, one across two monitors) is possible,
+// while no size from a file, a message or a user asks for a framebuffer of
+// gigabytes. Without a screen to measure, a large screen's.
+constexpr int32 kFallbackScreenWidth = 7680;
+constexpr int32 kFallbackScreenHeight = 4320;
+
+void HoldToScreen(float* width, float* height)
+{
+    display::Box screen = display::Get().ScreenFrame();
+    if (screen.IsEmpty())
+        screen = display::Box{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
+    const float maxWidth = 2.0f * static_cast<float>(screen.width) - 1;
+    const float maxHeight = 2.0f * static_cast<float>(screen.height) - 1;
+    *width = std::isfinite(*width) ? std::clamp(*width, 0.0f, maxWidth) : 0;
+    *height = std::isfinite(*height) ? std::clamp(*height, 0.0f, maxHeight) : 0;
 }
 
 display::Box BoxOf(BRect frame)
@@ -223,14 +253,18 @@ BWindow::BWindow(BRect frame, const char* title, window_look look, window_feel f
 
 void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 {
-    fTitle = title != nullptr ? title : "";
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     fFlags = flags;
-    fFrame = BRect(std::round(frame.left), std::round(frame.top), std::round(frame.right),
-                   std::round(frame.bottom));
-    if (fFrame.Width() < 0)
-        fFrame.right = fFrame.left;
-    if (fFrame.Height() < 0)
-        fFrame.bottom = fFrame.top;
+    auto coordinate = [](float v) {
+        return std::isfinite(v) ? std::round(std::clamp(v, -1e7f, 1e7f)) : 0.0f;
+    };
+    fFrame = BRect(coordinate(frame.left), coordinate(frame.top), coordinate(frame.right),
+                   coordinate(frame.bottom));
+    float width = fFrame.Width();
+    float height = fFrame.Height();
+    HoldToScreen(&width, &height);
+    fFrame.right = fFrame.left + width;
+    fFrame.bottom = fFrame.top + height;
     fSink = new Sink(this);
     fTop = new TopView(Bounds());
     fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
@@ -244,7 +278,8 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     request.title = fTitle;
     request.flags = DisplayFlags();
     request.sink = fSink;
-    fDisplayId = display::Get().CreateWindow(request);
+    fDisplay = display::Shared();
+    fDisplayId = fDisplay->CreateWindow(request);
     InvalidateWindow(Bounds());
     BApplication::RegisterWindow(this, this);
     // The looper was made locked by this thread; a window is not, so that
@@ -254,7 +289,7 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 
 BWindow::~BWindow()
 {
-    display::Get().DestroyWindow(fDisplayId);
+    fDisplay->DestroyWindow(fDisplayId);
     BApplication::UnregisterWindow(this);
     // The views go before the looper part of the window.
     while (fTop->CountChildren() > 0) {
@@ -287,7 +322,7 @@ uint32 BWindow::DisplayFlags() const
 void BWindow::Quit()
 {
     if (!IsHidden())
-        display::Get().Hide(fDisplayId);
+        fDisplay->Hide(fDisplayId);
     fShowLevel = 1;
     BLooper::Quit();
 }
@@ -390,9 +425,16 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
             return;
         int32 mods = 0;
         message->FindInt32("modifiers", &mods);
-        // Keys pressed with Command are shortcuts only.
-        if ((mods & B_COMMAND_KEY) != 0)
+        // Keys pressed with Command are shortcuts only, apart from the
+        // editing keys of a text field that no shortcut took.
+        if ((mods & B_COMMAND_KEY) != 0) {
+            if (dynamic_cast<BTextControl*>(view) != nullptr) {
+                const char* bytes = "";
+                message->FindString("bytes", &bytes);
+                view->KeyDown(bytes, static_cast<int32>(strlen(bytes)));
+            }
             return;
+        }
         if (IsMenuKey(message, mods) && fKeyMenuBar != nullptr) {
             fKeyMenuBar->TrackFromKeyboard();
             return;
@@ -499,11 +541,24 @@ void BWindow::MessageReceived(BMessage* message)
         UnhandledKeyDown(bytes, static_cast<int32>(strlen(bytes)));
         return;
     }
+    // Files dropped where nothing takes them are the application's to open.
+    if (message->what == B_SIMPLE_DATA && message->HasRef("refs") && be_app != nullptr) {
+        be_app->PostMessage(message);
+        return;
+    }
     BLooper::MessageReceived(message);
 }
 
 void BWindow::UnhandledKeyDown(const char* bytes, int32 numBytes)
 {
+    // Tab that no view took moves the focus.
+    BMessage* current = CurrentMessage();
+    int32 mods = 0;
+    if (current != nullptr && current->what == B_KEY_DOWN &&
+        current->FindInt32("modifiers", &mods) == B_OK && IsNavigationKey(current, mods)) {
+        NavigateFocus((mods & B_SHIFT_KEY) != 0);
+        return;
+    }
     if (fInUnhandledKey || bytes == nullptr || numBytes != 1 || bytes[0] != B_ENTER)
         return;
     BButton* button = fDefaultButton;
@@ -564,9 +619,9 @@ void BWindow::Minimize(bool minimize)
 {
     fMinimized = minimize;
     if (minimize)
-        display::Get().Minimize(fDisplayId);
+        fDisplay->Minimize(fDisplayId);
     else if (!IsHidden())
-        display::Get().Activate(fDisplayId);
+        fDisplay->Activate(fDisplayId);
 }
 
 // --- showing ---
@@ -591,7 +646,7 @@ void BWindow::Show()
     if (fShowLevel == 0) {
         fMinimized = false;
         InvalidateWindow(Bounds());
-        display::Get().Show(fDisplayId);
+        fDisplay->Show(fDisplayId);
         PostMessage(kMsgUpdate);
     }
     bool start = !fStarted;
@@ -607,7 +662,7 @@ void BWindow::Hide()
     Lock();
     fShowLevel++;
     if (fShowLevel == 1)
-        display::Get().Hide(fDisplayId);
+        fDisplay->Hide(fDisplayId);
     Unlock();
 }
 
@@ -625,7 +680,7 @@ void BWindow::Activate(bool active)
 {
     if (active && !IsHidden()) {
         fMinimized = false;
-        display::Get().Activate(fDisplayId);
+        fDisplay->Activate(fDisplayId);
     }
 }
 
@@ -653,7 +708,7 @@ void BWindow::MoveTo(BPoint where)
     if (where == fFrame.LeftTop())
         return;
     fFrame.OffsetTo(where);
-    display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+    fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
     FrameMoved(where);
 }
 
@@ -675,8 +730,17 @@ void BWindow::ResizeBy(float dx, float dy)
 
 void BWindow::SetFrameInternal(BRect frame, bool fromUser)
 {
-    float w = std::round(std::clamp(frame.Width(), fMinWidth, std::max(fMinWidth, fMaxWidth)));
-    float h = std::round(std::clamp(frame.Height(), fMinHeight, std::max(fMinHeight, fMaxHeight)));
+    float w = frame.Width();
+    float h = frame.Height();
+    if (!std::isfinite(w))
+        w = fFrame.Width();
+    if (!std::isfinite(h))
+        h = fFrame.Height();
+    w = std::clamp(w, fMinWidth, std::max(fMinWidth, fMaxWidth));
+    h = std::clamp(h, fMinHeight, std::max(fMinHeight, fMaxHeight));
+    HoldToScreen(&w, &h);
+    w = std::round(w);
+    h = std::round(h);
     if ((fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0 && fromUser)
         w = fFrame.Width();
     if ((fFlags & (B_NOT_RESIZABLE | B_NOT_V_RESIZABLE)) != 0 && fromUser)
@@ -689,7 +753,7 @@ void BWindow::SetFrameInternal(BRect frame, bool fromUser)
     // display would be asked to wait for nothing, or set back a resize the
     // user is making.
     if (fromUser ? (w != frame.Width() || h != frame.Height()) : changed)
-        display::Get().SetFrame(fDisplayId, BoxOf(fFrame));
+        fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
     if (!changed)
         return;
     ResizeFramebuffer(static_cast<int32>(w) + 1, static_cast<int32>(h) + 1);
@@ -705,8 +769,8 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, maxHeight);
     auto toPixels = [](float v) { return static_cast<int32>(std::min(v, 1e6f)) + 1; };
-    display::Get().SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
-                                 toPixels(fMinHeight), toPixels(fMaxHeight));
+    fDisplay->SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
+                            toPixels(fMinHeight), toPixels(fMaxHeight));
     SetFrameInternal(fFrame, false);
 }
 
@@ -747,9 +811,12 @@ BRect BWindow::ConvertFromScreen(BRect rect) const
 
 void BWindow::SetTitle(const char* title)
 {
-    fTitle = title != nullptr ? title : "";
+    // A title is shown as text: bytes that are not UTF-8 (a file name in
+    // another encoding) become replacement characters, which every desktop
+    // takes.
+    fTitle = interface_private::WithReplacementCharacters(title != nullptr ? title : "");
     SetName(fTitle.c_str());
-    display::Get().SetTitle(fDisplayId, fTitle);
+    fDisplay->SetTitle(fDisplayId, fTitle);
 }
 
 const char* BWindow::Title() const
@@ -760,7 +827,7 @@ const char* BWindow::Title() const
 status_t BWindow::SetFlags(uint32 flags)
 {
     fFlags = flags;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
@@ -773,14 +840,14 @@ status_t BWindow::SetType(window_type type)
 status_t BWindow::SetLook(window_look look)
 {
     fLook = look;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
 status_t BWindow::SetFeel(window_feel feel)
 {
     fFeel = feel;
-    display::Get().SetFlags(fDisplayId, DisplayFlags());
+    fDisplay->SetFlags(fDisplayId, DisplayFlags());
     return B_OK;
 }
 
@@ -835,6 +902,43 @@ BView* BWindow::FindView(BPoint point) const
             return view;
         view = hit;
     }
+}
+
+bool BWindow::NavigateFocus(bool backward)
+{
+    // Every view that takes the focus from the keyboard, in tree order.
+    std::vector<BView*> order;
+    std::vector<BView*> stack{fTop};
+    while (!stack.empty()) {
+        BView* view = stack.back();
+        stack.pop_back();
+        if (view->IsHidden())
+            continue;
+        if (view != fTop && (view->Flags() & B_NAVIGABLE) != 0) {
+            auto* control = dynamic_cast<BControl*>(view);
+            auto* field = dynamic_cast<BMenuField*>(view);
+            if ((control == nullptr || control->IsEnabled()) &&
+                (field == nullptr || field->IsEnabled()))
+                order.push_back(view);
+        }
+        for (int32 i = view->CountChildren() - 1; i >= 0; i--)
+            stack.push_back(view->ChildAt(i));
+    }
+    if (order.empty())
+        return false;
+    auto count = static_cast<int32>(order.size());
+    int32 at = -1;
+    for (int32 i = 0; i < count; i++) {
+        if (order[i] == fFocus)
+            at = i;
+    }
+    int32 next;
+    if (at < 0)
+        next = backward ? count - 1 : 0;
+    else
+        next = (at + (backward ? count - 1 : 1)) % count;
+    order[next]->MakeFocus(true);
+    return true;
 }
 
 void BWindow::SetFocus(BView* view)
@@ -1052,8 +1156,7 @@ void BWindow::Present(BRect area)
     const int64 all = static_cast<int64>(fFbWidth) * fFbHeight;
     if (static_cast<int64>(changed.width) * changed.height * 2 >= all) {
         RepairAllStalePixels();
-        if (display::Get().PresentByExchange(fDisplayId, &fFramebuffer, fFbWidth, fFbHeight,
-                                             changed)) {
+        if (fDisplay->PresentByExchange(fDisplayId, &fFramebuffer, fFbWidth, fFbHeight, changed)) {
             fStale.assign(1, px);
             return;
         }
@@ -1061,7 +1164,7 @@ void BWindow::Present(BRect area)
         RepairStalePixels(px);
     }
     display::Surface surface{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight};
-    display::Get().Present(fDisplayId, surface, changed);
+    fDisplay->Present(fDisplayId, surface, changed);
 }
 
 void BWindow::RepairStalePixels(const IRect& area)
@@ -1072,7 +1175,7 @@ void BWindow::RepairStalePixels(const IRect& area)
         IRect part = stale.Intersect(area);
         if (part.IsEmpty())
             continue;
-        if (!display::Get().CopyShown(
+        if (!fDisplay->CopyShown(
                 fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight,
                 display::Box{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0})) {
             // The display lost the frame: the area is drawn again instead.

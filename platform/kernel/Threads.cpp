@@ -389,6 +389,11 @@ status_t suspend_thread(thread_id thread)
     return B_OK;
 }
 
+bool kill_requested()
+{
+    return current_thread().killRequested;
+}
+
 status_t kill_thread(thread_id thread)
 {
     std::shared_ptr<ThreadRecord> record = lookup(thread);

@@ -76,27 +76,41 @@ status_t socket_address(const std::string& name, std::string* path, sockaddr_un*
 }
 
 // Serialises the check-and-remove of stale sockets with the binding of new
-// ones, across processes, by a lock file beside the socket.
+// ones, across processes, by a lock file beside the socket. The lock file
+// lives only while it is held: its holder removes it before letting go, and
+// a process that got the lock of a file removed meanwhile (it waited while
+// the holder removed it) takes a new one. A lock file that a process killed
+// while holding it left behind is simply taken and removed by the next one.
 class NameLock
 {
 public:
-    explicit NameLock(const std::string& socketPath)
+    explicit NameLock(const std::string& socketPath) : fPath(socketPath + ".lock")
     {
-        std::string path = socketPath + ".lock";
-        fFD = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fFD >= 0) {
+        for (int attempt = 0; attempt < 100; attempt++) {
+            fFD = open(fPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            if (fFD < 0)
+                return;
             while (flock(fFD, LOCK_EX) != 0 && errno == EINTR) {
             }
+            struct stat held, named;
+            if (fstat(fFD, &held) == 0 && lstat(fPath.c_str(), &named) == 0 &&
+                held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+                return;
+            close(fFD);
+            fFD = -1;
         }
     }
     ~NameLock()
     {
-        if (fFD >= 0)
+        if (fFD >= 0) {
+            unlink(fPath.c_str());
             close(fFD); // releases the lock
+        }
     }
 
 private:
-    int fFD;
+    std::string fPath;
+    int fFD = -1;
 };
 
 // Connects a new socket to address: the fd, or -errno.

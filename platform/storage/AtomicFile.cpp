@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <random>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,24 +56,72 @@ static std::string temporary_name(const std::string& folder, const std::string& 
     return (folder == "/" ? folder : folder + "/") + "." + base + suffix;
 }
 
+// Whether name is that of a temporary file that temporary_name made for
+// leaf, and if so, which process made it.
+static bool is_temporary_name(const std::string& name, const std::string& leaf, pid_t* maker)
+{
+    const std::string head = "." + leaf.substr(0, 160) + ".";
+    if (name.size() <= head.size() || name.compare(0, head.size(), head) != 0)
+        return false;
+    unsigned pid = 0, count = 0, random = 0;
+    int end = 0;
+    const std::string rest = name.substr(head.size());
+    if (sscanf(rest.c_str(), "%u.%u.%8x.tmp%n", &pid, &count, &random, &end) != 3 ||
+        static_cast<size_t>(end) != rest.size() || pid == 0)
+        return false;
+    *maker = static_cast<pid_t>(pid);
+    return true;
+}
+
+// Removes the temporary files for leaf in folder that a process which has
+// ended left behind (killed while saving). Those of running processes,
+// this one included, may still be written.
+static void remove_stale_temporaries(const std::string& folder, const std::string& leaf)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    const int dirFD = dirfd(dir);
+    while (struct dirent* entry = readdir(dir)) {
+        pid_t maker = 0;
+        if (!is_temporary_name(entry->d_name, leaf, &maker) || maker == getpid())
+            continue;
+        if (kill(maker, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (fstatat(dirFD, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            st.st_uid == geteuid())
+            unlinkat(dirFD, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 status_t BAtomicFile::SetTo(const char* targetPath)
 {
     Abort();
     std::string target;
     fStatus = normalize_path(targetPath, &target);
+    std::string resolved;
     if (fStatus == B_OK)
-        fStatus = resolve_links(target, &target);
+        fStatus = resolve_links(target, &resolved);
     if (fStatus != B_OK)
         return fStatus;
+    // A link is followed only to a regular file of the user's; a link to
+    // anything else (a device, a pipe, a folder, someone else's file, or
+    // nothing) is itself replaced, never written through.
+    struct stat old;
+    if (resolved != target && stat(resolved.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+        old.st_uid == geteuid())
+        target = std::move(resolved);
     std::string folder, leaf;
     split_path(target, &folder, &leaf);
     if (folder.empty())
         return fStatus = B_IS_A_DIRECTORY;
 
-    struct stat old;
-    bool hadOld = stat(target.c_str(), &old) == 0;
-    if (hadOld && S_ISDIR(old.st_mode))
+    const bool exists = lstat(target.c_str(), &old) == 0;
+    if (exists && S_ISDIR(old.st_mode))
         return fStatus = B_IS_A_DIRECTORY;
+    const bool hadOld = exists && S_ISREG(old.st_mode);
 
     for (int attempt = 0; attempt < 16; attempt++) {
         std::string temp = temporary_name(folder, leaf);
@@ -168,6 +218,7 @@ status_t BAtomicFile::Commit()
         fsync(dirFD);
         close(dirFD);
     }
+    remove_stale_temporaries(folder, leaf);
     fTempPath.clear();
     fTargetPath.clear();
     fStatus = B_NO_INIT;

@@ -79,3 +79,59 @@ e2e_screenshot() {
 e2e_pixel() {
     convert "$1" -format "%[fx:int(255*p{$2,$3}.r)],%[fx:int(255*p{$2,$3}.g)],%[fx:int(255*p{$2,$3}.b)]" info:
 }
+
+# e2e_wayland_launch PROGRAM [ARGS...]: as e2e_launch, as a client of the
+# Wayland compositor of weston-run.sh only.
+e2e_wayland_launch() {
+    env -u DISPLAY SDL_VIDEODRIVER=wayland "$@" >"$E2E_WORK/program.log" 2>&1 &
+    E2E_PID=$!
+}
+
+# e2e_wayland_screenshot FILE: the compositor's output as a PNG.
+e2e_wayland_screenshot() {
+    rm -rf "$E2E_WORK/shots"
+    mkdir -p "$E2E_WORK/shots"
+    (cd "$E2E_WORK/shots" && env -u DISPLAY weston-screenshooter >/dev/null 2>&1)
+    mv "$E2E_WORK"/shots/*.png "$1"
+}
+
+# e2e_find_colour FILE R,G,B: prints "X Y" of the first pixel of that colour
+# (rows from the top, each from the left); fails when there is none.
+e2e_find_colour() {
+    convert "$1" -depth 8 txt:- | awk -F'[ ,:()]+' -v want="$2" '
+        NR > 1 && ($3 "," $4 "," $5) == want { print $1, $2; found = 1; exit }
+        END { exit found ? 0 : 1 }'
+}
+
+# e2e_window_manager: starts openbox on the private X server (stopped with
+# the server) and waits until it manages windows.
+e2e_window_manager() {
+    openbox --sm-disable >"$E2E_WORK/openbox.log" 2>&1 &
+    tries=100
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "openbox did not start" >&2; cat "$E2E_WORK/openbox.log" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_client_frame WINDOW: "X Y WIDTH HEIGHT" of the window's inside on the
+# screen, whatever frame a window manager puts around it.
+e2e_client_frame() {
+    xwininfo -id "$1" | awk '
+        /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+
+# e2e_wait_client_frame WINDOW FRAME [SECONDS]: waits until the window's
+# inside is FRAME ("X Y WIDTH HEIGHT").
+e2e_wait_client_frame() {
+    tries=$(( ${3:-10} * 10 ))
+    while [ "$tries" -gt 0 ]; do
+        [ "$(e2e_client_frame "$1")" = "$2" ] && return 0
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+    echo "the window's inside is at $(e2e_client_frame "$1"), not $2" >&2
+    return 1
+}

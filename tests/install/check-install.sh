@@ -37,6 +37,27 @@ for po in "$src"/po/*.po; do
   [ -e "$po" ] && need "$root/lib/morvalen/locale/$(basename "$po" .po)/LC_MESSAGES/morvalen.mo"
 done
 
+# The catalogues once, where the program reads them.
+strays=$(cd "$dest" && find . -name '*.mo' ! -path './usr/lib/morvalen/locale/*')
+[ -z "$strays" ] || fail "catalogues the program never reads: $strays"
+
+# A manual page for each program in bin, and no program under a name that
+# another package could take.
+for program in "$root"/bin/*; do
+  name=$(basename "$program")
+  case "$name" in
+    morvalen|morvalen-*) ;;
+    *) fail "bin/$name is not named after the program" ;;
+  esac
+  page="$root/share/man/man1/$name.1"
+  need "$page"
+  if [ -e "$page" ] && command -v groff > /dev/null; then
+    warnings=$(groff -man -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "$name.1: $warnings"
+  fi
+done
+[ -x "$root/bin/morvalen-set-language" ] || fail "bin/morvalen-set-language is missing"
+
 # The desktop entry.
 desktop="$root/share/applications/morvalen.desktop"
 need "$desktop"
@@ -47,6 +68,8 @@ if [ -e "$desktop" ]; then
   grep -qx 'Exec=morvalen %F' "$desktop" || fail "Exec is not 'morvalen %F'"
   grep -qx 'Name=Morvalen' "$desktop" || fail "Name is not Morvalen"
   grep -qx 'Icon=morvalen' "$desktop" || fail "Icon is not morvalen"
+  # The program has no slide show.
+  grep -qi 'slideshow' "$desktop" && fail "a keyword names a slide show"
   mimes=$(sed -n 's/^MimeType=//p' "$desktop")
   # Folders, and every type the application declares it reads.
   types=$(sed -n '/"types"/,/]/p' "$src/resources/Morvalen.rsrc.json" |
@@ -75,7 +98,7 @@ done
 metainfo="$root/share/metainfo/com.veltra.Morvalen.metainfo.xml"
 need "$metainfo"
 if [ -e "$metainfo" ] && command -v appstreamcli > /dev/null; then
-  appstreamcli validate --no-net "$metainfo" > "$dest/appstream.log" 2>&1 ||
+  appstreamcli validate --strict --no-net "$metainfo" > "$dest/appstream.log" 2>&1 ||
     { cat "$dest/appstream.log"; fail "appstreamcli validate"; }
 fi
 

@@ -1,9 +1,11 @@
-#include "HeadlessDisplay.h"
+#include <headless/HeadlessDisplay.h>
 
-#include <InterfaceDefs.h>
+#include <KeyDefs.h>
 
 #include <algorithm>
 #include <cstring>
+
+using namespace key_codes;
 
 namespace display::headless
 {
@@ -256,8 +258,9 @@ struct ModifierLeftKey {
 };
 
 constexpr ModifierLeftKey kLeftKeys[] = {
-    {B_SHIFT_KEY, 0x4b},  {B_COMMAND_KEY, 0x5d}, {B_CONTROL_KEY, 0x5c},
-    {B_OPTION_KEY, 0x66}, {B_MENU_KEY, 0x68},
+    {B_SHIFT_KEY, kKeyLeftShift},     {B_COMMAND_KEY, kKeyLeftCommand},
+    {B_CONTROL_KEY, kKeyLeftControl}, {B_OPTION_KEY, kKeyLeftOption},
+    {B_MENU_KEY, kKeyMenu},
 };
 
 } // namespace

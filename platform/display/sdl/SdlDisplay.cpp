@@ -1,10 +1,11 @@
 #include "SdlDisplay.h"
 
-#include <InterfaceDefs.h>
+#include <KeyDefs.h>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -15,9 +16,14 @@
 #include <vector>
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <X11/XKBlib.h>
+#include <wayland-client.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+
+using namespace key_codes;
 
 namespace display::sdl
 {
@@ -32,112 +38,112 @@ struct ScanKey {
 };
 
 constexpr ScanKey kScanKeys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_F1, 0x02},
-    {SDL_SCANCODE_F2, 0x03},
-    {SDL_SCANCODE_F3, 0x04},
-    {SDL_SCANCODE_F4, 0x05},
-    {SDL_SCANCODE_F5, 0x06},
-    {SDL_SCANCODE_F6, 0x07},
-    {SDL_SCANCODE_F7, 0x08},
-    {SDL_SCANCODE_F8, 0x09},
-    {SDL_SCANCODE_F9, 0x0a},
-    {SDL_SCANCODE_F10, 0x0b},
-    {SDL_SCANCODE_F11, 0x0c},
-    {SDL_SCANCODE_F12, 0x0d},
-    {SDL_SCANCODE_PRINTSCREEN, 0x0e},
-    {SDL_SCANCODE_SCROLLLOCK, 0x0f},
-    {SDL_SCANCODE_PAUSE, 0x10},
-    {SDL_SCANCODE_GRAVE, 0x11},
-    {SDL_SCANCODE_1, 0x12},
-    {SDL_SCANCODE_2, 0x13},
-    {SDL_SCANCODE_3, 0x14},
-    {SDL_SCANCODE_4, 0x15},
-    {SDL_SCANCODE_5, 0x16},
-    {SDL_SCANCODE_6, 0x17},
-    {SDL_SCANCODE_7, 0x18},
-    {SDL_SCANCODE_8, 0x19},
-    {SDL_SCANCODE_9, 0x1a},
-    {SDL_SCANCODE_0, 0x1b},
-    {SDL_SCANCODE_MINUS, 0x1c},
-    {SDL_SCANCODE_EQUALS, 0x1d},
-    {SDL_SCANCODE_BACKSPACE, 0x1e},
-    {SDL_SCANCODE_INSERT, 0x1f},
-    {SDL_SCANCODE_HOME, 0x20},
-    {SDL_SCANCODE_PAGEUP, 0x21},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x22},
-    {SDL_SCANCODE_KP_DIVIDE, 0x23},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x24},
-    {SDL_SCANCODE_KP_MINUS, 0x25},
-    {SDL_SCANCODE_TAB, 0x26},
-    {SDL_SCANCODE_Q, 0x27},
-    {SDL_SCANCODE_W, 0x28},
-    {SDL_SCANCODE_E, 0x29},
-    {SDL_SCANCODE_R, 0x2a},
-    {SDL_SCANCODE_T, 0x2b},
-    {SDL_SCANCODE_Y, 0x2c},
-    {SDL_SCANCODE_U, 0x2d},
-    {SDL_SCANCODE_I, 0x2e},
-    {SDL_SCANCODE_O, 0x2f},
-    {SDL_SCANCODE_P, 0x30},
-    {SDL_SCANCODE_LEFTBRACKET, 0x31},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x32},
-    {SDL_SCANCODE_BACKSLASH, 0x33},
-    {SDL_SCANCODE_DELETE, 0x34},
-    {SDL_SCANCODE_END, 0x35},
-    {SDL_SCANCODE_PAGEDOWN, 0x36},
-    {SDL_SCANCODE_KP_7, 0x37},
-    {SDL_SCANCODE_KP_8, 0x38},
-    {SDL_SCANCODE_KP_9, 0x39},
-    {SDL_SCANCODE_KP_PLUS, 0x3a},
-    {SDL_SCANCODE_CAPSLOCK, 0x3b},
-    {SDL_SCANCODE_A, 0x3c},
-    {SDL_SCANCODE_S, 0x3d},
-    {SDL_SCANCODE_D, 0x3e},
-    {SDL_SCANCODE_F, 0x3f},
-    {SDL_SCANCODE_G, 0x40},
-    {SDL_SCANCODE_H, 0x41},
-    {SDL_SCANCODE_J, 0x42},
-    {SDL_SCANCODE_K, 0x43},
-    {SDL_SCANCODE_L, 0x44},
-    {SDL_SCANCODE_SEMICOLON, 0x45},
-    {SDL_SCANCODE_APOSTROPHE, 0x46},
-    {SDL_SCANCODE_RETURN, 0x47},
-    {SDL_SCANCODE_KP_4, 0x48},
-    {SDL_SCANCODE_KP_5, 0x49},
-    {SDL_SCANCODE_KP_6, 0x4a},
-    {SDL_SCANCODE_LSHIFT, 0x4b},
-    {SDL_SCANCODE_Z, 0x4c},
-    {SDL_SCANCODE_X, 0x4d},
-    {SDL_SCANCODE_C, 0x4e},
-    {SDL_SCANCODE_V, 0x4f},
-    {SDL_SCANCODE_B, 0x50},
-    {SDL_SCANCODE_N, 0x51},
-    {SDL_SCANCODE_M, 0x52},
-    {SDL_SCANCODE_COMMA, 0x53},
-    {SDL_SCANCODE_PERIOD, 0x54},
-    {SDL_SCANCODE_SLASH, 0x55},
-    {SDL_SCANCODE_RSHIFT, 0x56},
-    {SDL_SCANCODE_UP, 0x57},
-    {SDL_SCANCODE_KP_1, 0x58},
-    {SDL_SCANCODE_KP_2, 0x59},
-    {SDL_SCANCODE_KP_3, 0x5a},
-    {SDL_SCANCODE_KP_ENTER, 0x5b},
+    {SDL_SCANCODE_ESCAPE, kKeyEscape},
+    {SDL_SCANCODE_F1, B_F1_KEY},
+    {SDL_SCANCODE_F2, B_F2_KEY},
+    {SDL_SCANCODE_F3, B_F3_KEY},
+    {SDL_SCANCODE_F4, B_F4_KEY},
+    {SDL_SCANCODE_F5, B_F5_KEY},
+    {SDL_SCANCODE_F6, B_F6_KEY},
+    {SDL_SCANCODE_F7, B_F7_KEY},
+    {SDL_SCANCODE_F8, B_F8_KEY},
+    {SDL_SCANCODE_F9, B_F9_KEY},
+    {SDL_SCANCODE_F10, B_F10_KEY},
+    {SDL_SCANCODE_F11, B_F11_KEY},
+    {SDL_SCANCODE_F12, B_F12_KEY},
+    {SDL_SCANCODE_PRINTSCREEN, B_PRINT_KEY},
+    {SDL_SCANCODE_SCROLLLOCK, B_SCROLL_KEY},
+    {SDL_SCANCODE_PAUSE, B_PAUSE_KEY},
+    {SDL_SCANCODE_GRAVE, kKeyGrave},
+    {SDL_SCANCODE_1, kKey1},
+    {SDL_SCANCODE_2, kKey2},
+    {SDL_SCANCODE_3, kKey3},
+    {SDL_SCANCODE_4, kKey4},
+    {SDL_SCANCODE_5, kKey5},
+    {SDL_SCANCODE_6, kKey6},
+    {SDL_SCANCODE_7, kKey7},
+    {SDL_SCANCODE_8, kKey8},
+    {SDL_SCANCODE_9, kKey9},
+    {SDL_SCANCODE_0, kKey0},
+    {SDL_SCANCODE_MINUS, kKeyMinus},
+    {SDL_SCANCODE_EQUALS, kKeyEquals},
+    {SDL_SCANCODE_BACKSPACE, kKeyBackspace},
+    {SDL_SCANCODE_INSERT, kKeyInsert},
+    {SDL_SCANCODE_HOME, kKeyHome},
+    {SDL_SCANCODE_PAGEUP, kKeyPageUp},
+    {SDL_SCANCODE_NUMLOCKCLEAR, kKeyNumLock},
+    {SDL_SCANCODE_KP_DIVIDE, kKeyPadSlash},
+    {SDL_SCANCODE_KP_MULTIPLY, kKeyPadAsterisk},
+    {SDL_SCANCODE_KP_MINUS, kKeyPadMinus},
+    {SDL_SCANCODE_TAB, kKeyTab},
+    {SDL_SCANCODE_Q, kKeyQ},
+    {SDL_SCANCODE_W, kKeyW},
+    {SDL_SCANCODE_E, kKeyE},
+    {SDL_SCANCODE_R, kKeyR},
+    {SDL_SCANCODE_T, kKeyT},
+    {SDL_SCANCODE_Y, kKeyY},
+    {SDL_SCANCODE_U, kKeyU},
+    {SDL_SCANCODE_I, kKeyI},
+    {SDL_SCANCODE_O, kKeyO},
+    {SDL_SCANCODE_P, kKeyP},
+    {SDL_SCANCODE_LEFTBRACKET, kKeyLeftBracket},
+    {SDL_SCANCODE_RIGHTBRACKET, kKeyRightBracket},
+    {SDL_SCANCODE_BACKSLASH, kKeyBackslash},
+    {SDL_SCANCODE_DELETE, kKeyDelete},
+    {SDL_SCANCODE_END, kKeyEnd},
+    {SDL_SCANCODE_PAGEDOWN, kKeyPageDown},
+    {SDL_SCANCODE_KP_7, kKeyPad7},
+    {SDL_SCANCODE_KP_8, kKeyPad8},
+    {SDL_SCANCODE_KP_9, kKeyPad9},
+    {SDL_SCANCODE_KP_PLUS, kKeyPadPlus},
+    {SDL_SCANCODE_CAPSLOCK, kKeyCapsLock},
+    {SDL_SCANCODE_A, kKeyA},
+    {SDL_SCANCODE_S, kKeyS},
+    {SDL_SCANCODE_D, kKeyD},
+    {SDL_SCANCODE_F, kKeyF},
+    {SDL_SCANCODE_G, kKeyG},
+    {SDL_SCANCODE_H, kKeyH},
+    {SDL_SCANCODE_J, kKeyJ},
+    {SDL_SCANCODE_K, kKeyK},
+    {SDL_SCANCODE_L, kKeyL},
+    {SDL_SCANCODE_SEMICOLON, kKeySemicolon},
+    {SDL_SCANCODE_APOSTROPHE, kKeyApostrophe},
+    {SDL_SCANCODE_RETURN, kKeyEnter},
+    {SDL_SCANCODE_KP_4, kKeyPad4},
+    {SDL_SCANCODE_KP_5, kKeyPad5},
+    {SDL_SCANCODE_KP_6, kKeyPad6},
+    {SDL_SCANCODE_LSHIFT, kKeyLeftShift},
+    {SDL_SCANCODE_Z, kKeyZ},
+    {SDL_SCANCODE_X, kKeyX},
+    {SDL_SCANCODE_C, kKeyC},
+    {SDL_SCANCODE_V, kKeyV},
+    {SDL_SCANCODE_B, kKeyB},
+    {SDL_SCANCODE_N, kKeyN},
+    {SDL_SCANCODE_M, kKeyM},
+    {SDL_SCANCODE_COMMA, kKeyComma},
+    {SDL_SCANCODE_PERIOD, kKeyPeriod},
+    {SDL_SCANCODE_SLASH, kKeySlash},
+    {SDL_SCANCODE_RSHIFT, kKeyRightShift},
+    {SDL_SCANCODE_UP, kKeyUpArrow},
+    {SDL_SCANCODE_KP_1, kKeyPad1},
+    {SDL_SCANCODE_KP_2, kKeyPad2},
+    {SDL_SCANCODE_KP_3, kKeyPad3},
+    {SDL_SCANCODE_KP_ENTER, kKeyPadEnter},
     // Alt is Control, Ctrl is Command, Super is Option.
-    {SDL_SCANCODE_LALT, 0x5c},
-    {SDL_SCANCODE_LCTRL, 0x5d},
-    {SDL_SCANCODE_SPACE, 0x5e},
-    {SDL_SCANCODE_RCTRL, 0x5f},
-    {SDL_SCANCODE_RALT, 0x60},
-    {SDL_SCANCODE_LEFT, 0x61},
-    {SDL_SCANCODE_DOWN, 0x62},
-    {SDL_SCANCODE_RIGHT, 0x63},
-    {SDL_SCANCODE_KP_0, 0x64},
-    {SDL_SCANCODE_KP_PERIOD, 0x65},
-    {SDL_SCANCODE_LGUI, 0x66},
-    {SDL_SCANCODE_RGUI, 0x67},
-    {SDL_SCANCODE_APPLICATION, 0x68},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x69},
+    {SDL_SCANCODE_LALT, kKeyLeftControl},
+    {SDL_SCANCODE_LCTRL, kKeyLeftCommand},
+    {SDL_SCANCODE_SPACE, kKeySpace},
+    {SDL_SCANCODE_RCTRL, kKeyRightCommand},
+    {SDL_SCANCODE_RALT, kKeyRightControl},
+    {SDL_SCANCODE_LEFT, kKeyLeftArrow},
+    {SDL_SCANCODE_DOWN, kKeyDownArrow},
+    {SDL_SCANCODE_RIGHT, kKeyRightArrow},
+    {SDL_SCANCODE_KP_0, kKeyPad0},
+    {SDL_SCANCODE_KP_PERIOD, kKeyPadPeriod},
+    {SDL_SCANCODE_LGUI, kKeyLeftOption},
+    {SDL_SCANCODE_RGUI, kKeyRightOption},
+    {SDL_SCANCODE_APPLICATION, kKeyMenu},
+    {SDL_SCANCODE_NONUSBACKSLASH, kKeyNonUsBackslash},
 };
 
 uint8 KeyOf(SDL_Scancode scancode)
@@ -156,9 +162,18 @@ struct XModifier {
 };
 
 constexpr XModifier kXModifiers[] = {
-    {XK_Shift_L, 0x4b}, {XK_Shift_R, 0x56}, {XK_Control_L, 0x5d}, {XK_Control_R, 0x5f},
-    {XK_Alt_L, 0x5c},   {XK_Alt_R, 0x60},   {XK_Super_L, 0x66},   {XK_Super_R, 0x67},
-    {XK_Meta_L, 0x5c},  {XK_Meta_R, 0x60},  {XK_Menu, 0x68},      {XK_ISO_Level3_Shift, 0x60},
+    {XK_Shift_L, kKeyLeftShift},
+    {XK_Shift_R, kKeyRightShift},
+    {XK_Control_L, kKeyLeftCommand},
+    {XK_Control_R, kKeyRightCommand},
+    {XK_Alt_L, kKeyLeftControl},
+    {XK_Alt_R, kKeyRightControl},
+    {XK_Super_L, kKeyLeftOption},
+    {XK_Super_R, kKeyRightOption},
+    {XK_Meta_L, kKeyLeftControl},
+    {XK_Meta_R, kKeyRightControl},
+    {XK_Menu, kKeyMenu},
+    {XK_ISO_Level3_Shift, kKeyRightControl},
 };
 
 int32 ButtonsOf(uint32 sdlState)
@@ -213,6 +228,8 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetClipboardText(const std::string& text) override;
+    std::string ClipboardText() override;
 
 private:
     struct Window {
@@ -222,6 +239,13 @@ private:
         Box frame;
         uint32 flags = 0;
         bool fullScreen = false;
+        // Full screen through the desktop's state, not as a window over
+        // the screen.
+        bool desktopFullScreen = false;
+        // Set when the frame was asked for: the first report of another
+        // position is the window manager placing the window's outer frame
+        // where its inside was asked to be, and is corrected once.
+        bool placing = false;
         float mouseX = 0;
         float mouseY = 0;
         std::map<uint8, int32> repeats;
@@ -243,6 +267,10 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // True when the desktop makes windows full screen itself.
+    bool DesktopHasFullScreen(SDL_Window* window) const;
+    // Whole framebuffer to the window again (its surface was made anew).
+    void Restage(WindowId id);
     bool CoversScreen(const Box& f) const
     {
         return f.x <= fScreen.x && f.y <= fScreen.y && f.x + f.width >= fScreen.x + fScreen.width &&
@@ -250,6 +278,7 @@ private:
     }
     void ReadStartupKeys();
     void GuardAgainstLostWakeUps();
+    void AvoidWaylandWithoutSeat();
     void SyncKeyState();
 
     // Pixels waiting for the display thread, per window.
@@ -346,8 +375,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
     // (a software rasteriser where there is no GPU) delays the first frame.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     GuardAgainstLostWakeUps();
+    AvoidWaylandWithoutSeat();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         started->set_value(false);
         return;
@@ -360,6 +389,8 @@ void SdlBackend::Loop(std::promise<bool>* started)
         started->set_value(false);
         return;
     }
+    if (strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     fWakeEvent = SDL_RegisterEvents(1);
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
@@ -453,6 +484,43 @@ int IgnoreLostWakeUps(Display* display, XErrorEvent* error)
 void SdlBackend::GuardAgainstLostWakeUps()
 {
     gOtherXErrorHandler = XSetErrorHandler(&IgnoreLostWakeUps);
+}
+
+namespace
+{
+
+void NoteGlobal(void* data, wl_registry*, uint32_t, const char* interface, uint32_t)
+{
+    if (strcmp(interface, wl_seat_interface.name) == 0)
+        *static_cast<bool*>(data) = true;
+}
+
+void NoteGlobalRemoved(void*, wl_registry*, uint32_t) {}
+
+} // namespace
+
+// SDL's Wayland driver (before 2.30) crashes on a compositor that offers no
+// seat (no keyboard nor pointer, as a headless one): such a compositor is no
+// screen for a program that needs input, and only the X11 driver is tried.
+void SdlBackend::AvoidWaylandWithoutSeat()
+{
+    // SDL tries X11 first unless told otherwise.
+    const char* asked = getenv("SDL_VIDEODRIVER");
+    const bool waylandFirst = asked != nullptr && strncmp(asked, "wayland", 7) == 0;
+    if (!waylandFirst && getenv("DISPLAY") != nullptr)
+        return;
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return;
+    bool seat = false;
+    static const wl_registry_listener listener = {NoteGlobal, NoteGlobalRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &seat);
+    wl_display_roundtrip(display);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    if (!seat)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
 }
 
 // After the keyboard focus comes back, SDL's own state is the truth.
@@ -660,6 +728,20 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             ev.modifiers = keys::Modifiers();
             ev.x = w->mouseX;
             ev.y = w->mouseY;
+            // No motion reaches a window while a drag from another program
+            // holds the pointer: where it is now is where the drop is.
+            const char* driver = SDL_GetCurrentVideoDriver();
+            if (driver != nullptr && strcmp(driver, "x11") == 0) {
+                int gx = 0, gy = 0, wx = 0, wy = 0;
+                SDL_GetGlobalMouseState(&gx, &gy);
+                SDL_GetWindowPosition(w->window, &wx, &wy);
+                ev.x = static_cast<float>(gx - wx);
+                ev.y = static_cast<float>(gy - wy);
+                if (w->fullScreen) {
+                    ev.x += static_cast<float>(fScreen.x - w->frame.x);
+                    ev.y += static_cast<float>(fScreen.y - w->frame.y);
+                }
+            }
             ev.paths.push_back(e.drop.file);
             Emit(w, ev);
         }
@@ -678,6 +760,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Restage(w->id);
             if (w->fullScreen)
                 return;
             w->frame.width = e.window.data1;
@@ -689,6 +772,16 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         case SDL_WINDOWEVENT_MOVED:
             if (w->fullScreen)
                 return;
+            if (w->placing) {
+                w->placing = false;
+                if (e.window.data1 != w->frame.x || e.window.data2 != w->frame.y) {
+                    // The manager put its frame where the window's inside
+                    // was asked to be; now that SDL knows the frame's
+                    // extents, the same request places the inside.
+                    SDL_SetWindowPosition(w->window, w->frame.x, w->frame.y);
+                    return;
+                }
+            }
             w->frame.x = e.window.data1;
             w->frame.y = e.window.data2;
             ev.type = EventType::Moved;
@@ -707,7 +800,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
-            SDL_UpdateWindowSurface(w->window);
+            Restage(w->id);
             return;
         default:
             return;
@@ -729,14 +822,10 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             flags |= SDL_WINDOW_BORDERLESS;
         if (request.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
-        // A full-screen window is made where it will be shown: a position
-        // set on a window before it is first mapped may not hold.
+        // A full-screen window is made where it will be shown.
         Box place = request.frame;
-        if (CoversScreen(request.frame)) {
+        if (CoversScreen(request.frame))
             place = fScreen;
-            flags |= SDL_WINDOW_BORDERLESS;
-            flags &= ~static_cast<Uint32>(SDL_WINDOW_RESIZABLE);
-        }
         SDL_Window* window =
             SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
                              std::max(place.height, 1), flags);
@@ -833,25 +922,96 @@ void SdlBackend::Activate(WindowId id)
     });
 }
 
-// A frame that covers the whole screen is full screen: a borderless window
-// over the screen, showing the part of the frame that lies on it.
+// A frame that covers the whole screen is full screen: the desktop's
+// full-screen state (EWMH on X11, the shell's on Wayland) on the monitor the
+// window is on, showing the part of the frame that lies on the screen. The
+// frame it leaves for is asked for anew, as any frame is.
 void SdlBackend::ApplyFrame(Window* w)
 {
     const Box& f = w->frame;
-    bool full = CoversScreen(f);
-    w->fullScreen = full;
+    const bool full = CoversScreen(f);
     if (full) {
-        SDL_SetWindowBordered(w->window, SDL_FALSE);
-        SDL_SetWindowResizable(w->window, SDL_FALSE);
-        SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
-        SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+        if (!w->fullScreen) {
+            w->fullScreen = true;
+            w->placing = false;
+            w->desktopFullScreen = DesktopHasFullScreen(w->window);
+        }
+        if (w->desktopFullScreen) {
+            SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+        } else {
+            // Nobody to ask (no window manager): a borderless window over
+            // the screen.
+            SDL_SetWindowBordered(w->window, SDL_FALSE);
+            SDL_SetWindowResizable(w->window, SDL_FALSE);
+            SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
+            SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+        }
         SDL_RaiseWindow(w->window);
         return;
     }
+    if (w->fullScreen) {
+        w->fullScreen = false;
+        if (w->desktopFullScreen)
+            SDL_SetWindowFullscreen(w->window, 0);
+        w->desktopFullScreen = false;
+    }
+    w->placing = (w->flags & kWindowBorderless) == 0;
     SDL_SetWindowBordered(w->window, (w->flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
     SDL_SetWindowPosition(w->window, f.x, f.y);
+}
+
+bool SdlBackend::DesktopHasFullScreen(SDL_Window* window) const
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info))
+        return false;
+    if (info.subsystem == SDL_SYSWM_WAYLAND)
+        return true;
+    if (info.subsystem != SDL_SYSWM_X11)
+        return false;
+    // An EWMH window manager names its check window on the root window and
+    // lists the full-screen state among the ones it supports.
+    ::Display* display = info.info.x11.display;
+    ::Window root = DefaultRootWindow(display);
+    auto property = [display](::Window on, const char* name, Atom type,
+                              std::vector<unsigned long>* values) {
+        Atom actual = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        values->clear();
+        if (XGetWindowProperty(display, on, XInternAtom(display, name, False), 0, 4096, False, type,
+                               &actual, &format, &count, &after, &data) != Success)
+            return;
+        if (data != nullptr && actual == type && format == 32) {
+            const auto* longs = reinterpret_cast<const unsigned long*>(data);
+            values->assign(longs, longs + count);
+        }
+        if (data != nullptr)
+            XFree(data);
+    };
+    std::vector<unsigned long> check, again, supported;
+    property(root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &check);
+    if (check.empty())
+        return false;
+    property(static_cast<::Window>(check[0]), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, &again);
+    if (again.empty() || again[0] != check[0])
+        return false;
+    property(root, "_NET_SUPPORTED", XA_ATOM, &supported);
+    const Atom fullScreen = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+    return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
+}
+
+void SdlBackend::Restage(WindowId id)
+{
+    std::lock_guard lock(fStagingLock);
+    auto it = fStaging.find(id);
+    if (it == fStaging.end() || it->second.pixels.empty())
+        return;
+    Stage(&it->second, Box{0, 0, it->second.width, it->second.height});
 }
 
 void SdlBackend::SetFrame(WindowId id, Box frame)
@@ -1047,6 +1207,23 @@ void SdlBackend::FlushPresents()
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
     }
+}
+
+void SdlBackend::SetClipboardText(const std::string& text)
+{
+    Call([&] { SDL_SetClipboardText(text.c_str()); });
+}
+
+std::string SdlBackend::ClipboardText()
+{
+    std::string text;
+    Call([&] {
+        if (char* got = SDL_GetClipboardText()) {
+            text = got;
+            SDL_free(got);
+        }
+    });
+    return text;
 }
 
 Box SdlBackend::ScreenFrame()

@@ -1,5 +1,5 @@
 // rescomp: compiles resource source files into a C++ source file that embeds
-// the resources in the program (see platform/storage/EmbeddedResources.h).
+// the resources in the program (see EmbeddedResources.h of the storage kit).
 //
 //   rescomp -o OUT.cpp [-d OUT.d] SOURCE.rsrc.json...
 //

@@ -1,4 +1,4 @@
-// set-language LANG
+// morvalen-set-language LANG
 //
 // Sets the user-interface language of every program of this platform for the
 // current user ("en", "ja", "pt_BR" …) and tells the running programs, which
@@ -38,12 +38,14 @@ const char* describe(status_t status)
 int main(int argc, char** argv)
 {
     if (argc != 2 || argv[1][0] == '-') {
-        fprintf(stderr, "usage: set-language LANG   (for example: set-language ja)\n");
+        fprintf(stderr,
+                "usage: morvalen-set-language LANG   (for example: morvalen-set-language ja)\n");
         return 2;
     }
     const char* language = argv[1];
     if (language[0] == '\0' || normalize_language_name(language) != language) {
-        fprintf(stderr, "set-language: \"%s\" is not a language name (such as en, ja, pt_BR)\n",
+        fprintf(stderr,
+                "morvalen-set-language: \"%s\" is not a language name (such as en, ja, pt_BR)\n",
                 language);
         return 2;
     }
@@ -53,9 +55,9 @@ int main(int argc, char** argv)
         std::string path;
         get_language_setting_path(&path);
         if (const char* reason = describe(status))
-            fprintf(stderr, "set-language: cannot write %s: %s\n", path.c_str(), reason);
+            fprintf(stderr, "morvalen-set-language: cannot write %s: %s\n", path.c_str(), reason);
         else
-            fprintf(stderr, "set-language: cannot write %s (status %d)\n", path.c_str(),
+            fprintf(stderr, "morvalen-set-language: cannot write %s (status %d)\n", path.c_str(),
                     static_cast<int>(status));
         return 1;
     }
@@ -63,10 +65,11 @@ int main(int argc, char** argv)
     BMessage notice(B_LANGUAGE_CHANGED);
     status = be_roster->Broadcast(&notice);
     if (status != B_OK) {
-        fprintf(stderr,
-                "set-language: the language is set, but the running programs could not all be "
-                "told (status %d); they use it when started again\n",
-                static_cast<int>(status));
+        fprintf(
+            stderr,
+            "morvalen-set-language: the language is set, but the running programs could not all be "
+            "told (status %d); they use it when started again\n",
+            static_cast<int>(status));
         return 1;
     }
     return 0;

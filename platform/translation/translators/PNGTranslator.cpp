@@ -5,6 +5,7 @@
 #include "ExifOrientation.h"
 #include "ImageTranslator.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -17,19 +18,79 @@ namespace
 {
 
 constexpr uint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-// Ancillary chunks (text, profiles ...) larger than this are dropped; it
-// bounds what a file can make the decoder allocate besides the picture.
+// Ancillary chunks (profiles, metadata ...) larger than this are left out;
+// it bounds what a file can make the decoder allocate besides the picture.
 constexpr size_t kMaxChunkBytes = 16 * 1024 * 1024;
 constexpr size_t kReadChunk = 64 * 1024;
 
-// Reads the source ahead in large pieces: libspng asks for a few bytes at a
-// time.
+// Reads the source ahead in large pieces (libspng asks for a few bytes at a
+// time) and leaves out the chunks the picture does not need: the text
+// chunks, which are never shown, and any other ancillary chunk larger than
+// kMaxChunkBytes (a profile or metadata of megabytes). libspng would
+// refuse the whole file for a chunk over its limits; without them the
+// picture still shows.
 struct Reader {
     BPositionIO* io;
-    off_t position = 0;
-    size_t start = 0;
-    size_t end = 0;
+    off_t position = 0;      // of the next byte to hand on
+    off_t bufferStart = 0;   // where buffer[0] lies in the source
+    size_t bufferLength = 0; // bytes of the source in buffer
+    uint64 chunkLeft = 0;    // bytes of the chunk handed on that are still to go
     uint8 buffer[kReadChunk];
+
+    // Copies up to length bytes at position into out; the count, 0 at the
+    // end, or -1 on an error.
+    ssize_t Fill(uint8* out, size_t length)
+    {
+        if (position < bufferStart || position >= bufferStart + off_t(bufferLength)) {
+            if (length >= kReadChunk)
+                return io->ReadAt(position, out, length);
+            ssize_t n = io->ReadAt(position, buffer, kReadChunk);
+            if (n <= 0)
+                return n;
+            bufferStart = position;
+            bufferLength = size_t(n);
+        }
+        const size_t offset = size_t(position - bufferStart);
+        const size_t take = std::min(length, bufferLength - offset);
+        memcpy(out, buffer + offset, take);
+        return ssize_t(take);
+    }
+
+    // At the start of a chunk: steps over the chunks to be left out.
+    // 0, or an spng error.
+    int SkipUnwanted()
+    {
+        for (;;) {
+            uint8 header[8];
+            size_t got = 0;
+            while (got < sizeof header) {
+                ssize_t n = Fill(header + got, sizeof header - got);
+                if (n < 0)
+                    return SPNG_IO_ERROR;
+                if (n == 0)
+                    break;
+                position += n;
+                got += size_t(n);
+            }
+            position -= off_t(got); // the header is handed on or stepped over
+            if (got < sizeof header) {
+                chunkLeft = got; // a cut header: libspng says what it is
+                return 0;
+            }
+            const uint32 length = uint32(header[0]) << 24 | uint32(header[1]) << 16 |
+                                  uint32(header[2]) << 8 | header[3];
+            const uint8* type = header + 4;
+            const bool ancillary = (type[0] & 0x20) != 0;
+            const bool text = memcmp(type, "tEXt", 4) == 0 || memcmp(type, "zTXt", 4) == 0 ||
+                              memcmp(type, "iTXt", 4) == 0;
+            const bool valid = length <= 0x7fffffffu;
+            if (!valid || !ancillary || (!text && length <= kMaxChunkBytes)) {
+                chunkLeft = uint64(length) + 12;
+                return 0;
+            }
+            position += off_t(length) + 12;
+        }
+    }
 };
 
 int read_source(spng_ctx*, void* user, void* destination, size_t length)
@@ -37,32 +98,28 @@ int read_source(spng_ctx*, void* user, void* destination, size_t length)
     auto* reader = static_cast<Reader*>(user);
     auto* out = static_cast<uint8*>(destination);
     while (length > 0) {
-        if (reader->start == reader->end) {
-            if (length >= kReadChunk) {
-                ssize_t n = reader->io->ReadAt(reader->position, out, length);
-                if (n < 0)
-                    return SPNG_IO_ERROR;
-                if (n == 0)
+        size_t want = length;
+        if (reader->position >= off_t(sizeof kSignature)) {
+            if (reader->chunkLeft == 0) {
+                if (int e = reader->SkipUnwanted())
+                    return e;
+                if (reader->chunkLeft == 0)
                     return SPNG_IO_EOF;
-                reader->position += n;
-                out += n;
-                length -= size_t(n);
-                continue;
             }
-            ssize_t n = reader->io->ReadAt(reader->position, reader->buffer, kReadChunk);
-            if (n < 0)
-                return SPNG_IO_ERROR;
-            if (n == 0)
-                return SPNG_IO_EOF;
-            reader->position += n;
-            reader->start = 0;
-            reader->end = size_t(n);
+            want = size_t(std::min<uint64>(want, reader->chunkLeft));
+        } else {
+            want = std::min(want, sizeof kSignature - size_t(reader->position));
         }
-        size_t take = reader->end - reader->start < length ? reader->end - reader->start : length;
-        memcpy(out, reader->buffer + reader->start, take);
-        reader->start += take;
-        out += take;
-        length -= take;
+        ssize_t n = reader->Fill(out, want);
+        if (n < 0)
+            return SPNG_IO_ERROR;
+        if (n == 0)
+            return SPNG_IO_EOF;
+        if (reader->position >= off_t(sizeof kSignature))
+            reader->chunkLeft -= uint64(n);
+        reader->position += n;
+        out += n;
+        length -= size_t(n);
     }
     return 0;
 }

@@ -22,6 +22,12 @@ namespace
 // block may be larger than this.
 constexpr tmsize_t kMaxSingleAllocation = tmsize_t(256) * 1024 * 1024;
 
+// No picture has more samples to a pixel than this (colour, alpha and a few
+// extra channels), nor more bits to a sample than a double. A header that
+// says more only asks for line buffers of gigabytes for a small picture.
+constexpr uint16_t kMaxSamplesPerPixel = 16;
+constexpr uint16_t kMaxBitsPerSample = 64;
+
 struct Handle {
     BPositionIO* io;
     off_t position;
@@ -154,6 +160,25 @@ public:
             return B_ILLEGAL_DATA;
         if (uint64(width) * height > kMaxTranslatorPixels)
             return B_NO_MEMORY;
+
+        // What a line and a strip of the file take is checked against the
+        // picture before anything is allocated for them: a line holds at
+        // most kMaxSamplesPerPixel samples of kMaxBitsPerSample bits for
+        // each pixel of the picture's width.
+        uint16_t samples = 1, bits = 1, compression = COMPRESSION_NONE;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        if (samples == 0 || samples > kMaxSamplesPerPixel || bits == 0 || bits > kMaxBitsPerSample)
+            return B_ILLEGAL_DATA;
+        const uint64 lineLimit = (uint64(width) * samples * bits + 7) / 8;
+        const uint64 lineSize = TIFFScanlineSize64(tif);
+        if (lineSize == 0 || lineSize > lineLimit)
+            return B_ILLEGAL_DATA;
+        // A compression libtiff cannot decode would give a picture of
+        // nothing but black.
+        if (!TIFFIsCODECConfigured(compression))
+            return B_ILLEGAL_DATA;
 
         // A file that ends before the data of its first page is truncated.
         // Damage inside the data is left to libtiff, which decodes what it can

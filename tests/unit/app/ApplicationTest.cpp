@@ -128,6 +128,8 @@ public:
         entry_ref ref;
         for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; i++)
             entry += " " + ref.FullPath();
+        if (message->IsSourceRemote())
+            entry += " (from another program)";
         events.push_back(entry);
     }
     void ReadyToRun() override
@@ -177,7 +179,7 @@ TEST(Application, DocumentsGivenAtStartArriveAsOneRefsMessageAfterStart)
     } cases[] = {
         {{"viewer"}, {"posted", "ready"}},
         {{"viewer", a, fileUri(b), dir + "/missing.png", "--gtest_filter=*", "file://elsewhere/x"},
-         {"posted", "refs " + a + " " + b, "ready"}},
+         {"posted", "refs " + a + " " + b + " (from another program)", "ready"}},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <csignal>
 #include <limits>
 #include <string>
@@ -17,6 +18,7 @@
 #include <MenuItem.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <InterfaceDefs.h>
 #include <OS.h>
 #include <Window.h>
 
@@ -120,6 +122,81 @@ TEST(ShutdownTest, QuittingWritesTheFrameTheWindowHadWhenItQuit)
     }
 }
 
+// Puts up an alert of the program: the help document's (the application's
+// thread waits) or the recent-files question (the main window's thread waits).
+namespace
+{
+
+enum class Asking { Help, RecentFile };
+
+display::WindowId ask(ProgramHost& host, Asking asking)
+{
+    if (asking == Asking::Help) {
+        host.Locked([&] { host.Main()->MenuBar()->ItemAt(3)->Submenu()->ItemAt(0)->Invoke(); });
+    } else {
+        host.Screen().HoldModifiers(B_CONTROL_KEY);
+        host.Locked([&] { host.Main()->MRUFMenu()->ItemAt(0)->Invoke(); });
+    }
+    const display::WindowId alert = host.WaitForWindow("* Morvalen *");
+    host.Screen().ReleaseModifiers(B_CONTROL_KEY);
+    return alert;
+}
+
+void remember_a_file(ProgramHost& host)
+{
+    const std::string a = host.Settings().Base() + "/a.png";
+    app_test::write_png(a, 8, 8, 0xff0000);
+    BMessage file(0);
+    file.AddString(kMRUFField, a.c_str());
+    TempSettings::WriteMessage(host.Settings().AppFile(kMRUFFileName), file);
+}
+
+} // namespace
+
+TEST(ShutdownTest, ASignalEndsTheProgramWhileAnAlertWaits)
+{
+    struct Case {
+        const char* what;
+        Asking asking;
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM, the application waits", Asking::Help, SIGTERM},
+        {"SIGINT, the application waits", Asking::Help, SIGINT},
+        {"SIGTERM, the main window waits", Asking::RecentFile, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgramHost host;
+        remember_a_file(host);
+        host.Start();
+        host.Locked([&] { host.Main()->MoveTo(BPoint(70, 80)); });
+        ASSERT_NE(ask(host, c.asking), display::kNoWindow);
+        raise(c.signal);
+        ASSERT_TRUE(host.WaitUntilEnded());
+        EXPECT_EQ(stored_frame(host.Settings()).LeftTop(), BPoint(70, 80));
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+    }
+}
+
+TEST(RoutingTest, AnAlertClosedByItsCloseBoxLeavesTheProgramWorking)
+{
+    for (Asking asking : {Asking::Help, Asking::RecentFile}) {
+        SCOPED_TRACE(asking == Asking::Help ? "help" : "recent file");
+        ProgramHost host;
+        remember_a_file(host);
+        host.Start();
+        const display::WindowId alert = ask(host, asking);
+        ASSERT_NE(alert, display::kNoWindow);
+        host.Screen().UserClose(alert);
+        ASSERT_TRUE(host.WaitForNoWindow("* Morvalen *"));
+        // The application and the main window answer again.
+        host.SendToApp(BMessage(kMsgOpenPanel));
+        EXPECT_NE(host.WaitForWindow("Morvalen: Open"), display::kNoWindow);
+        host.QuitByMenu();
+    }
+}
+
 TEST(ShutdownTest, AWindowQuitInFullScreenRecordsItsWindowFrame)
 {
     ProgramHost host;
@@ -191,6 +268,12 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
         {"wholly below it", BRect(10, 1080, 400, 1300), fallback},
         {"wholly above it", BRect(10, -500, 400, -20), fallback},
         {"upside down", BRect(400, 300, 10, 20), fallback},
+        {"as large as the screen", BRect(0, 0, 1919, 1079), BRect(0, 0, 1919, 1079)},
+        {"wider than the screen", BRect(0, 0, 1920, 300), fallback},
+        {"taller than the screen", BRect(10, 20, 400, 1100), fallback},
+        {"a million pixels each way", BRect(0, 0, 1e6, 1e6), fallback},
+        {"a billion pixels wide", BRect(0, 0, 1e9, 100), fallback},
+        {"from far above and left", BRect(-1e9, -1e9, 0, 0), fallback},
     };
     for (const Case& c : cases)
         EXPECT_EQ(usable_main_window_frame(c.stored, screen), c.expected) << c.what;
@@ -202,6 +285,18 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
     ASSERT_EQ(exitStates.SaveToFile(), B_OK);
     host.Start();
     host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), fallback); });
+}
+
+// A file whose frame is far larger than the screen starts the program with
+// the default frame, instead of asking for a framebuffer of terabytes.
+TEST(StartupTest, AStoredFrameLargerThanTheScreenGivesTheDefaultFrame)
+{
+    ProgramHost host;
+    TExitStates exitStates;
+    exitStates.fWindowFrame = BRect(0, 0, 1e6, 1e6);
+    ASSERT_EQ(exitStates.SaveToFile(), B_OK);
+    host.Start();
+    host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), TExitStates().fWindowFrame); });
 }
 
 TEST(RoutingTest, TheOpenPanelIsMadeOnceTitledAndItsThreadFollowsItsShowing)
@@ -266,6 +361,60 @@ TEST(RoutingTest, FilesFromOutsideReachTheViewerAndTheRecentFiles)
         return host.Main()->MRUF().CountMRUFs() == 1 &&
                std::string(host.Main()->MRUF().MRUFAt(0)) == folder;
     }));
+}
+
+TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
+{
+    // Alt (the Control key) held, alone or in the settings-reset chord: the
+    // file manager's document is opened, not taken for a recent file.
+    for (uint32 held :
+         {static_cast<uint32>(B_CONTROL_KEY),
+          static_cast<uint32>(B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)}) {
+        SCOPED_TRACE(held);
+        ProgramHost host;
+        const std::string a = host.Settings().Base() + "/a.png";
+        app_test::write_png(a, 8, 8, 0xff0000);
+        host.Screen().HoldModifiers(held);
+        host.Start({a});
+        EXPECT_TRUE(
+            host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
+        host.Screen().ReleaseModifiers(held);
+        EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
+        host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
+    }
+}
+
+TEST(RoutingTest, FilesDroppedAnywhereOnTheMainWindowOrOnADialogAreOpened)
+{
+    ProgramHost host;
+    host.Start();
+    const std::string folder = host.Settings().Base() + "/dropped";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"a.png", "b.png", "c.png"})
+        app_test::write_png(folder + "/" + name, 10, 10, 0x00ff00);
+    BRect bounds;
+    host.Locked([&] { bounds = host.Main()->Bounds(); });
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    const display::WindowId panel = host.WaitForWindow("Morvalen: Open");
+    ASSERT_NE(panel, display::kNoWindow);
+    struct Drop {
+        const char* where;
+        display::WindowId window;
+        float x, y;
+        const char* name;
+    } drops[] = {
+        {"the menu bar", host.MainId(), 5, 3, "b.png"},
+        {"the status bar", host.MainId(), 5, bounds.bottom - 2, "c.png"},
+        {"the window's top-left corner (where no pointer was seen)", host.MainId(), 0, 0, "a.png"},
+        {"the Open panel", panel, 20, 20, "b.png"},
+    };
+    for (const Drop& drop : drops) {
+        host.Screen().Drop(drop.window, drop.x, drop.y, {folder + "/" + drop.name}, system_time());
+        EXPECT_TRUE(host.WaitFor([&] {
+            return std::string(host.Main()->Title()) == std::string(drop.name) + " - Morvalen";
+        })) << "dropped on "
+            << drop.where;
+    }
 }
 
 TEST(RoutingTest, AMissingHelpDocumentIsReported)

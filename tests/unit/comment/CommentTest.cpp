@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -575,6 +576,37 @@ TEST_F(CommentTest, BoxIsNoTallerThanTheScreen)
         EXPECT_LE(height, 480) << testing::PrintToString(lineEnd);
         EXPECT_GT(height, 480 - lineHeight - 1) << testing::PrintToString(lineEnd);
     }
+}
+
+// Whatever the shape of a comment (one endless word, a character between
+// spaces, Japanese without a break, bytes that are not text) and however
+// narrow the box, it is laid out at once: only what the box can show is
+// laid out, and long words are broken. The bound is a watchdog, far above
+// the few milliseconds a case takes and far below the minutes that a
+// layout growing with the square of the text took.
+TEST_F(CommentTest, AnyTextIsLaidOutInBoundedTime)
+{
+    const struct {
+        const char* what;
+        std::string text; // written past the bound of what is read
+    } cases[] = {
+        {"one long word", std::string(100000, 'w')},
+        {"one character between spaces", repeat("a ", 50000)},
+        {"Japanese without a break", repeat(kKonnichiwa, 8000)},
+        {"bytes that are not text", std::string(100000, '\x80')},
+    };
+    gPrefs.fCommentEncoding = kCmtEncUTF8;
+    const auto start = std::chrono::steady_clock::now();
+    for (const auto& c : cases) {
+        Write("a.txt", c.text);
+        for (float width : {11.0f, 40.0f, 300.0f, 1900.0f}) {
+            TComment comment;
+            ASSERT_EQ(Show(&comment, "a.jpg", width), B_OK) << c.what;
+            ASSERT_NE(comment.Image(), nullptr) << c.what;
+            EXPECT_LE(comment.Image()->Bounds().Height() + 1, 1080) << c.what << " " << width;
+        }
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 // Padding and font size outside the ranges the preferences dialog allows

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <future>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -17,7 +18,16 @@
 #include <View.h>
 #include <Window.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "ControlsTestSupport.h"
+
+extern char** environ;
 
 using namespace controls_test;
 
@@ -172,6 +182,57 @@ TEST_F(AlertTest, AsynchronousGoSendsTheAnswer)
     int32 which = -1;
     EXPECT_EQ(answer.FindInt32("which", &which), B_OK);
     EXPECT_EQ(which, 1);
+}
+
+TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheLastButton)
+{
+    enum How { kCloseBox, kQuit };
+    struct Case {
+        const char* name;
+        const char* labels[3];
+        char shortcuts[3];
+        How how;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"the Escape button", {"Cancel", "OK", nullptr}, {B_ESCAPE, 0, 0}, kCloseBox, 0},
+        {"no Escape button: the last", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kCloseBox, 1},
+        {"a single button", {"Understand(U)", nullptr, nullptr}, {'u', 0, 0}, kCloseBox, 0},
+        {"quit unanswered", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kQuit, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Barrier running;
+        AlertRun run = GoLater([&c, &running] {
+            auto* alert = new BAlert("* Closed *", "Text", c.labels[0], c.labels[1], c.labels[2],
+                                     B_WIDTH_AS_USUAL, B_INFO_ALERT);
+            for (int32 i = 0; i < 3; i++)
+                alert->SetShortcut(i, c.shortcuts[i]);
+            running = Barrier::On(alert);
+            return alert;
+        });
+        ASSERT_EQ(run.made.wait_for(kWatchdog), std::future_status::ready);
+        BMessenger alert(run.made.get());
+        display::WindowId id = WaitShown("* Closed *");
+        ASSERT_NE(id, display::kNoWindow);
+        if (c.how == kCloseBox) {
+            fScreen->UserClose(id);
+        } else {
+            // Quit once its thread runs (not while Go() still shows it).
+            ASSERT_TRUE(running.Through());
+            BLooper* looper = nullptr;
+            ASSERT_EQ(alert.LockTargetWithTimeout(kWatchdogMicros), B_OK);
+            alert.Target(&looper);
+            looper->Quit();
+        }
+        ASSERT_EQ(run.answer.wait_for(kWatchdog), std::future_status::ready);
+        EXPECT_EQ(run.answer.get(), c.expected);
+        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+        while (fScreen->FindWindow("* Closed *") != display::kNoWindow &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(fScreen->FindWindow("* Closed *"), display::kNoWindow);
+    }
 }
 
 // A window whose handler paints its view red and then asks an alert, as the
@@ -372,6 +433,69 @@ TEST_F(AlertTest, EachTypeDrawsItsIcon)
         EXPECT_TRUE(c.looks(pixel)) << c.title << std::hex << " pixel " << pixel;
         fScreen->KeyDown(id, kKeyEnter, system_time());
         EXPECT_TRUE(fRecorder->WaitFor('answ', nullptr, static_cast<int32>(&c - cases) + 1));
+    }
+}
+
+// Runs a program and collects what it writes to stdout and stderr; its exit
+// status (100 + the signal when a signal ended it, -1 when it did not end
+// within the watchdog's time).
+int RunProgram(const char* path, std::string* output)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], 2);
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        return -1;
+    }
+    // The pipe ends when the program and all its threads are gone.
+    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
+    bool ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (poll(&p, 1, static_cast<int>(std::max<int64_t>(left.count(), 0))) <= 0)
+            continue;
+        char buffer[4096];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0)
+            ended = true;
+        else
+            output->append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (!ended)
+        kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!ended)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+// Alerts answered asynchronously right before the process ends: their threads
+// are still hiding and destroying their windows while the process tears its
+// static objects down. A sanitizer build reports anything they reach that is
+// being destroyed or gone; the program runs a few times, as the two threads
+// meet at a different point each time.
+TEST(AlertAtExit, AnsweredRightBeforeTheProcessEndsItEndsCleanly)
+{
+    constexpr int kRuns = 4;
+    for (int run = 0; run < kRuns; run++) {
+        std::string output;
+        const int status = RunProgram(MORVALEN_ALERT_AT_EXIT, &output);
+        ASSERT_EQ(status, 0) << "run " << run << ":\n" << output;
     }
 }
 

@@ -527,6 +527,41 @@ TEST_F(MenuTracking, SubmenuOpensBesideItsItemOnHover)
     EXPECT_EQ(MenuWindow("Recent"), display::kNoWindow);
 }
 
+TEST_F(MenuTracking, ASubmenuStaysOpenWhileThePointerCrossesIntoIt)
+{
+    OpenByClick(0);
+    display::WindowId file = MenuWindow("File");
+    ASSERT_NE(file, display::kNoWindow);
+    fWindow->Lock();
+    const BPoint over = Centre(fFile->ItemAt(1)->Frame());
+    const BPoint first = Centre(fFile->ItemAt(0)->Frame());
+    fWindow->Unlock();
+    const bigtime_t start = system_time();
+    fScreen->MouseMoved(file, over.x, over.y, 0, start);
+    SyncMenu(fFile);
+    display::WindowId recent = MenuWindow("Recent");
+    ASSERT_NE(recent, display::kNoWindow);
+    const display::Box fileBox = fScreen->State(file).frame;
+
+    // On the way to the submenu the pointer crosses the menu's own edge,
+    // which is no item: the submenu stays.
+    fScreen->MouseMoved(file, static_cast<float>(fileBox.width - 1), over.y, 0, start + 10);
+    SyncMenu(fFile);
+    ASSERT_NE(MenuWindow("Recent"), display::kNoWindow) << "closed on the menu's edge";
+
+    // In the submenu. Each menu window passes its moves on from its own
+    // thread, so a move made in the left menu before may arrive after this
+    // one: it is older than what the tracking has seen and changes nothing.
+    fScreen->MouseMoved(recent, 5, 5, 0, start + 30);
+    SyncMenu(fRecent);
+    fScreen->MouseMoved(file, first.x, first.y, 0, start + 20);
+    SyncMenu(fFile);
+    ASSERT_NE(MenuWindow("Recent"), display::kNoWindow) << "closed by an older move";
+
+    ClickItem(fRecent, 0);
+    EXPECT_TRUE(fRecorder->WaitFor('_RRC')) << "a mouse-only user chooses a recent file";
+}
+
 TEST_F(MenuTracking, MarkedItemsShowAMarkAndRadioMenusMoveIt)
 {
     fWindow->Lock();

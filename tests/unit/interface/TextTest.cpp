@@ -157,6 +157,45 @@ TEST(TextViewTest, WidthOneWrapsEveryCharacter)
     EXPECT_EQ(view->OffsetAt(2), 2);
 }
 
+// A word too long for its line is broken after the longest run of
+// characters a word may have, as if a space were there; offsets stay those
+// of the text itself.
+TEST(TextViewTest, AnOverLongWordBreaksAfterTheLimit)
+{
+    const int32 limit = BTextView::kMaxWordCharacters;
+    const std::string run(limit, 'a');
+    const std::string text = "ab " + run + run + run + " end";
+    BFont font;
+    font.SetSize(12);
+    // Room for "ab ", one run and a little more, never for the whole word.
+    const float width = font.StringWidth(("ab " + run + "aaaaaa").c_str());
+    auto view = Layout(text.c_str(), width);
+    ExpectLinesCoverText(*view);
+    ASSERT_EQ(view->CountLines(), 3);
+    EXPECT_EQ(LineText(*view, 0), "ab " + run);
+    EXPECT_EQ(LineText(*view, 1), run);
+    EXPECT_EQ(LineText(*view, 2), run + " end");
+}
+
+// However long a word, a column one pixel wide takes a character per line,
+// Japanese included, and each line starts on a character.
+TEST(TextViewTest, ALongWordInANarrowColumnTakesACharacterPerLine)
+{
+    const std::string kana = "\xe3\x81\x82"; // U+3042
+    for (const std::string& character : {std::string("a"), kana}) {
+        std::string word;
+        for (int i = 0; i < 1000; i++)
+            word += character;
+        auto view = Layout(word.c_str(), 1);
+        ExpectLinesCoverText(*view);
+        ASSERT_EQ(view->CountLines(), 1000);
+        for (int32 i = 0; i < 1000; i += 97) {
+            EXPECT_EQ(LineText(*view, i), character) << i;
+            EXPECT_FLOAT_EQ(view->TextHeight(0, i), (i + 1) * view->LineHeight(0)) << i;
+        }
+    }
+}
+
 TEST(TextViewTest, WrapsJapaneseBetweenCharacters)
 {
     const char* text = "日本語の文章を狭い幅で折り返して表示します。";

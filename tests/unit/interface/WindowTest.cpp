@@ -3,6 +3,8 @@
 // box and quitting.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -292,6 +294,36 @@ TEST_F(WindowTest, ResizingModesMoveChildrenAndLimitsHold)
     EXPECT_EQ(screen->State(Id("Resize")).frame.height, 121);
     w->Lock();
     EXPECT_EQ(views[2]->Frame(), BRect(0, 0, 250, 106));
+    w->Unlock();
+}
+
+// No size, from the program, a message or the user, gives a window (and its
+// framebuffer) more than twice the screen each way; a window larger than
+// the screen within that (one covering it with bars beyond its edges) keeps
+// its size.
+TEST_F(WindowTest, NoWindowGrowsPastTwiceTheScreen)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    TestWindow* made = Make(BRect(0, 0, 1e6, 1e6), "Huge");
+    made->Lock();
+    EXPECT_EQ(made->Bounds(), BRect(0, 0, 1599, 1199));
+    EXPECT_EQ(made->FramebufferBytesPerRow(), 1600 * 4);
+    made->ResizeTo(1e9, 100);
+    EXPECT_EQ(made->Bounds(), BRect(0, 0, 1599, 100));
+    made->ResizeTo(nan, 200);
+    EXPECT_EQ(made->Bounds(), BRect(0, 0, 1599, 200));
+    made->ResizeTo(799, 639);
+    EXPECT_EQ(made->Bounds(), BRect(0, 0, 799, 639)) << "larger than the screen, within bounds";
+    made->Unlock();
+
+    TestWindow* w = Make(BRect(-1e9, -1e9, 0, 0), "User");
+    w->Show();
+    w->Settle();
+    screen->UserResize(Id("User"), 100000, 100000);
+    w->Settle();
+    w->Lock();
+    EXPECT_EQ(w->Bounds(), BRect(0, 0, 1599, 1199));
+    EXPECT_EQ(w->FramebufferBytesPerRow(), 1600 * 4);
     w->Unlock();
 }
 

@@ -2,7 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
-#include "tests/unit/kernel/Watchdog.h"
+#include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
 #include <spawn.h>

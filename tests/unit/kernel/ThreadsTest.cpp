@@ -1,7 +1,7 @@
 #include <OS.h>
 #include <SystemTimeControl.h>
 
-#include "tests/unit/kernel/Watchdog.h"
+#include "tests/support/Watchdog.h"
 
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -2,7 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
-#include "tests/unit/kernel/Watchdog.h"
+#include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -15,6 +15,10 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <vector>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
 
 namespace
 {
@@ -253,6 +257,40 @@ TEST(UserIPC, StaleSocketsAreAbsentAndRemoved)
     EXPECT_EQ(second.Listen("crashed"), B_NAME_IN_USE);
     listener.Close();
     EXPECT_FALSE(exists(path));
+}
+
+// Listening, connecting to a stale socket and closing leave nothing behind
+// but the live sockets; a lock file left by a process killed while it held
+// it neither stops anyone nor stays.
+TEST(UserIPC, NoLockFileOutlivesItsUse)
+{
+    Watchdog watchdog("lock files");
+    RuntimeFolder runtime;
+    std::string dir;
+    ASSERT_EQ(ipc::runtime_directory(&dir), B_OK);
+    auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& item : std::filesystem::directory_iterator(dir))
+            found.push_back(item.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+
+    ipc::Listener listener;
+    ASSERT_EQ(listener.Listen("app-1234"), B_OK);
+    EXPECT_EQ(names(), std::vector<std::string>{"app-1234"});
+    leave_stale_socket(dir + "/crashed");
+    ipc::Connection connection;
+    EXPECT_EQ(connection.Connect("crashed"), B_NAME_NOT_FOUND);
+    EXPECT_EQ(names(), std::vector<std::string>{"app-1234"});
+    listener.Close();
+    EXPECT_TRUE(names().empty());
+
+    std::ofstream(dir + "/app-99.lock") << "";
+    ASSERT_EQ(listener.Listen("app-99"), B_OK);
+    EXPECT_EQ(names(), std::vector<std::string>{"app-99"});
+    listener.Close();
+    EXPECT_TRUE(names().empty());
 }
 
 TEST(UserIPC, ListenersOfAnotherUserAreRefused)

@@ -1,4 +1,4 @@
-// The set-language tool: it writes the platform's language setting and its
+// The morvalen-set-language tool: it writes the platform's language setting and its
 // notice reaches a running application, whose locale then switches.
 #include <AppDefs.h>
 #include <Application.h>

@@ -1,6 +1,6 @@
 #include "toolkit/Thread.h"
 
-#include "tests/unit/kernel/Watchdog.h"
+#include "tests/support/Watchdog.h"
 
 #include <atomic>
 #include <string>

@@ -8,6 +8,9 @@
 #include <TranslatorRoster.h>
 
 #include <functional>
+#include <vector>
+#include <cstring>
+#include <array>
 
 #include <jpeglib.h>
 #include <zlib.h>
@@ -119,15 +122,14 @@ Bytes jpeg_promising(uint16 width, uint16 height)
     return jpeg;
 }
 
-Bytes tiff_promising(uint32 width, uint32 height)
+// A little-endian TIFF of one strip at offset 200 whose directory holds
+// these entries (tag, type, one value each, in tag order), padded to
+// `size` bytes.
+Bytes tiff_with(const std::vector<std::array<uint32, 3>>& entries, size_t size)
 {
     Bytes b = {'I', 'I', 42, 0};
     le32(b, 8);
-    const uint32 entries[][3] = {
-        {256, 4, width}, {257, 4, height}, {258, 3, 8},      {259, 3, 1},  {262, 3, 2},
-        {273, 4, 200},   {277, 3, 3},      {278, 4, height}, {279, 4, 64},
-    };
-    le16(b, uint32(std::size(entries)));
+    le16(b, uint32(entries.size()));
     for (const auto& e : entries) {
         le16(b, e[0]);
         le16(b, e[1]);
@@ -135,8 +137,22 @@ Bytes tiff_promising(uint32 width, uint32 height)
         le32(b, e[2]);
     }
     le32(b, 0);
-    b.resize(264, 0x20);
+    b.resize(size, 0x20);
     return b;
+}
+
+Bytes tiff_promising(uint32 width, uint32 height)
+{
+    return tiff_with({{256, 4, width},
+                      {257, 4, height},
+                      {258, 3, 8},
+                      {259, 3, 1},
+                      {262, 3, 2},
+                      {273, 4, 200},
+                      {277, 3, 3},
+                      {278, 4, height},
+                      {279, 4, 64}},
+                     264);
 }
 
 bool sanitized()
@@ -324,6 +340,104 @@ TEST(Limits, TruncatedFilesFailInEveryFormat)
 // Every byte of a small file changed in turn, and runs of bytes cleared:
 // whatever each translator makes of it, it returns (the sanitizers watch
 // the reads).
+// A small TIFF whose header asks for line buffers of gigabytes (tens of
+// thousands of samples to a pixel) is refused before they are allocated,
+// within a fraction of the memory they would take.
+TEST(Limits, TiffLinesLargerThanThePictureAllowsAreRefusedFirst)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* label;
+        uint32 format; // SampleFormat: 1 unsigned, 3 floating point
+        uint32 bits;
+        uint32 samples;
+    } cases[] = {
+        {"float, 62976 samples", 3, 32, 62976},
+        {"8-bit, 62976 samples", 1, 8, 62976},
+        {"float, 17 samples", 3, 32, 17},
+        {"65535 bits a sample", 1, 65535, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Bytes file = tiff_with({{256, 4, 3860},
+                                      {257, 4, 20},
+                                      {258, 3, c.bits},
+                                      {259, 3, 32773}, // PackBits
+                                      {262, 3, 1},
+                                      {273, 4, 200},
+                                      {277, 3, c.samples},
+                                      {278, 4, 20},
+                                      {279, 4, 600},
+                                      {339, 3, c.format}},
+                                     872);
+        expect_fails_within(file, size_t(512) << 20, B_ILLEGAL_DATA);
+    }
+}
+
+// A TIFF in a compression that libtiff cannot decode is refused, not shown
+// as a black picture.
+TEST(Limits, TiffOfAnUnknownCompressionIsRefused)
+{
+    Bytes file = tiff_with({{256, 4, 4},
+                            {257, 4, 4},
+                            {258, 3, 8},
+                            {259, 3, 60000},
+                            {262, 3, 1},
+                            {273, 4, 200},
+                            {277, 3, 1},
+                            {278, 4, 4},
+                            {279, 4, 16}},
+                           216);
+    EXPECT_EQ(test::decode(file).translated, B_ILLEGAL_DATA);
+    // The same file uncompressed is a picture.
+    file[8 + 2 + 3 * 12 + 8] = 1;
+    file[8 + 2 + 3 * 12 + 9] = 0;
+    EXPECT_EQ(test::decode(file).translated, B_OK);
+}
+
+// Text chunks are never shown and ancillary chunks of megabytes are not
+// needed: a PNG that carries them shows its picture.
+TEST(Limits, PngTextAndLargeAncillaryChunksAreLeftOut)
+{
+    const Image picture = test::make_picture(16, 8, false);
+    const Bytes png = test::encode_png(picture, test::PngKind::kRGB8);
+    auto deflated = [](size_t zeros) {
+        Bytes raw(zeros, 0);
+        uLongf size = compressBound(uLong(raw.size()));
+        Bytes out(size);
+        compress(out.data(), &size, raw.data(), uLong(raw.size()));
+        out.resize(size);
+        return out;
+    };
+    auto named = [](const char* name, const Bytes& rest) {
+        Bytes data(name, name + strlen(name) + 1);
+        data.push_back(0); // compression method
+        data.insert(data.end(), rest.begin(), rest.end());
+        return data;
+    };
+    const struct {
+        const char* label;
+        const char* type;
+        Bytes data;
+    } cases[] = {
+        {"zTXt inflating to 15 MB", "zTXt", named("Comment", deflated(15u << 20))},
+        {"zTXt inflating to 40 MB", "zTXt", named("Comment", deflated(40u << 20))},
+        {"tEXt of 17 MB", "tEXt", Bytes(17u << 20, 'a')},
+        {"iCCP of 17 MB", "iCCP", named("icc", Bytes(17u << 20, 0x55))},
+        {"a small tEXt", "tEXt", Bytes{'K', 0, 'v'}},
+    };
+    const size_t afterHeader = 8 + 12 + 13; // signature, IHDR
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        Bytes file(png.begin(), png.begin() + afterHeader);
+        png_chunk(file, c.type, c.data);
+        file.insert(file.end(), png.begin() + afterHeader, png.end());
+        test::Decoded d = test::decode(file);
+        ASSERT_EQ(d.translated, B_OK);
+        EXPECT_EQ(test::compare(test::image_of(*d.bitmap), picture).largest, 0);
+    }
+}
+
 TEST(Limits, DamagedFilesNeverCrash)
 {
     Image picture = test::make_picture(16, 12, true);

@@ -59,11 +59,12 @@ protected:
         return value;
     }
 
-    // A key press after the clock has moved on by `after` microseconds.
-    void PressAfter(bigtime_t after, uint8 key)
+    // A key-down after the clock has moved on by `after` microseconds: a
+    // press of its own (repeat 0) or the key's repeat-th automatic repeat.
+    void PressAfter(bigtime_t after, uint8 key, int32 repeat = 0)
     {
         set_system_time_offset(system_time_offset() + after);
-        fHost->KeyDown(key, 1);
+        fHost->KeyDown(key, repeat);
         fHost->Sync();
     }
 
@@ -155,22 +156,52 @@ TEST_F(InputTest, HeldDownScrollsAndStepsOnlyOnAFreshPress)
     fHost->Open(fFolder / "1.png");
     struct Step {
         bigtime_t after;
+        int32 repeat;
         float value;
         uint32 position;
         const char* what;
     } steps[] = {
-        {0, 142, 1, "the first press on an image is fresh, and scrolls"},
-        {30000, 284, 1, "repeats at 30 ms scroll on"},
-        {30000, 426, 1, ""},
-        {30000, 568, 1, ""},
-        {30000, 614, 1, "the bottom"},
-        {30000, 614, 1, "a repeat at the bottom does not step"},
-        {120000, 614, 1, "120 ms is not markedly slower than the rhythm"},
-        {450000, 0, 2, "after a pause of more than 0.4 s the press steps on"},
+        {0, 0, 142, 1, "the first press on an image is fresh, and scrolls"},
+        {30000, 1, 284, 1, "repeats at 30 ms scroll on"},
+        {30000, 2, 426, 1, ""},
+        {30000, 3, 568, 1, ""},
+        {30000, 4, 614, 1, "the bottom"},
+        {30000, 5, 614, 1, "a repeat at the bottom does not step"},
+        {120000, 0, 614, 1, "a press 120 ms later is not markedly slower than the rhythm"},
+        {450000, 0, 0, 2, "after a pause of more than 0.4 s the press steps on"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
-        PressAfter(step.after, kKeyDown);
+        PressAfter(step.after, kKeyDown, step.repeat);
+        EXPECT_EQ(Position(), step.position);
+        EXPECT_EQ(Value(true), step.value);
+    }
+}
+
+TEST_F(InputTest, AKeyRepeatIsNeverAFreshPress)
+{
+    // 300 x 400 in an area of 400 x 286: one press reaches the bottom (114).
+    // The keyboard's repeat delay (660 ms on an X server) is longer than the
+    // pause after which a press is fresh, and so may be any repeat of a key
+    // held behind a slow operation; held, the key stays on its image.
+    Folder(300, 400);
+    fHost->Open(fFolder / "1.png");
+    struct Step {
+        bigtime_t after;
+        int32 repeat;
+        float value;
+        uint32 position;
+        const char* what;
+    } steps[] = {
+        {0, 0, 114, 1, "the press scrolls to the bottom"},
+        {660000, 1, 114, 1, "the first repeat after the repeat delay does not step"},
+        {40000, 2, 114, 1, "nor do the next"},
+        {900000, 3, 114, 1, "nor a late one"},
+        {450000, 0, 0, 2, "a new press after a pause steps on"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        PressAfter(step.after, kKeyDown, step.repeat);
         EXPECT_EQ(Position(), step.position);
         EXPECT_EQ(Value(true), step.value);
     }
@@ -181,7 +212,7 @@ TEST_F(InputTest, PressMarkedlySlowerThanTheRhythmIsFresh)
     Folder(300, 900);
     fHost->Open(fFolder / "1.png");
     for (int i = 0; i < 5; i++)
-        PressAfter(30000, kKeyDown);
+        PressAfter(30000, kKeyDown, i + 1);
     ASSERT_EQ(Value(true), 614);
     // The running average becomes (30 + 140) / 2 = 85 ms; 140 > 85 + 50.
     PressAfter(140000, kKeyDown);
@@ -197,7 +228,7 @@ TEST_F(InputTest, HeldUpStopsAtTheTopOfAScrolledImage)
     EXPECT_TRUE(fHost->Viewer()->IsScrolled());
     PressAfter(30000, kKeyUp);
     EXPECT_EQ(Value(true), 0);
-    PressAfter(30000, kKeyUp);
+    PressAfter(30000, kKeyUp, 1);
     EXPECT_EQ(Position(), 1u) << "a held Up does not leave a scrolled image";
     PressAfter(450000, kKeyUp);
     EXPECT_EQ(Position(), 0u) << "a fresh press does";
@@ -209,7 +240,7 @@ TEST_F(InputTest, HeldDownOnImagesThatFitStepsWithEveryRepeat)
     Folder(100, 60);
     fHost->Open(fFolder / "0.png");
     for (uint32 expected = 1; expected <= 4; expected++) {
-        PressAfter(30000, kKeyDown);
+        PressAfter(30000, kKeyDown, static_cast<int32>(expected));
         EXPECT_EQ(Position(), expected);
     }
 }

@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <AppDefs.h>
 #include <EntryRef.h>
 #include <TranslatorRoster.h>
@@ -11,6 +14,7 @@
 #include "ViewerTestSupport.h"
 #include "app/Common.h"
 #include "app/Image.h"
+#include "app/OpeningAhead.h"
 
 using namespace viewer_test;
 
@@ -120,6 +124,51 @@ TEST(ImageListTest, SearchSkipsNonImagesAndStopsAtTheEnds)
     EXPECT_EQ(empty.GetNextImageIndex(&found, &roster, &info), B_ERROR);
 }
 
+// Long runs of entries that are not images (empty files, text, folders):
+// the search still finds the nearest image in its direction, never a later
+// one, whichever part of the run it lies in.
+TEST(ImageListTest, SearchOverLongRunsFindsTheNearestImage)
+{
+    TempFolder folder;
+    std::vector<std::string> names;
+    const std::vector<uint32> images = {5000, 5001, 7003, 11999};
+    for (uint32 i = 0; i < 12000; i++) {
+        char leaf[32];
+        snprintf(leaf, sizeof leaf, "e%05u", i);
+        const std::string path = folder / leaf;
+        if (std::find(images.begin(), images.end(), i) != images.end())
+            write_png(path, 2, 2, 0);
+        else if (i % 997 == 0)
+            mkdir(path.c_str(), 0700);
+        else
+            write_text(path, i % 101 == 0 ? "not an image" : "");
+        names.push_back(path);
+    }
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    struct Case {
+        uint32 from;
+        long delta;
+        status_t result;
+        uint32 found;
+    } cases[] = {
+        {kNoIndex, +1, B_OK, 5000}, {5000, +1, B_OK, 5001},  {5001, +1, B_OK, 7003},
+        {7003, +1, B_OK, 11999},    {11999, +1, B_ERROR, 0}, {11999, -1, B_OK, 7003},
+        {7003, -1, B_OK, 5001},     {4999, -1, B_ERROR, 0},  {11000, -1, B_OK, 7003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " by " << c.delta);
+        TestList list(names, c.from);
+        uint32 found = 99;
+        translator_info info = {};
+        ASSERT_EQ(list.GetImageIndex(&found, &roster, &info, c.delta), c.result);
+        if (c.result == B_OK) {
+            EXPECT_EQ(found, c.found);
+            EXPECT_EQ(info.group, static_cast<uint32>(B_TRANSLATOR_BITMAP));
+        }
+    }
+}
+
 TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
 {
     write_png(fFolder / "b10.png", 100, 60, 0x00ff00);
@@ -139,6 +188,43 @@ TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
     EXPECT_EQ(fHost->StatusTexts()[0], "2/3");
 }
 
+// The first opening done ahead, while the window comes up, shows what the
+// opening itself shows: the same list, image, title and position, also
+// when the folder starts with entries that are not images. Work done for
+// another entry is dropped and that entry opened as always.
+TEST_F(NavigationTest, OpeningDoneAheadShowsWhatOpeningShows)
+{
+    write_text(fFolder / "0-empty.png", "");
+    write_text(fFolder / "1-text.png", "not an image");
+    write_png(fFolder / "2.png", 100, 60, 0xff0000);
+    write_png(fFolder / "3.png", 100, 60, 0x00ff00);
+    const std::vector<std::string> all = {fFolder / "0-empty.png", fFolder / "1-text.png",
+                                          fFolder / "2.png", fFolder / "3.png"};
+    struct Case {
+        std::string ahead, opened, title, position;
+        uint32 centre;
+    } cases[] = {
+        {fFolder.Path(), fFolder.Path(), "2.png - Morvalen", "3/4", 0xff0000},
+        {fFolder / "3.png", fFolder / "3.png", "3.png - Morvalen", "4/4", 0x00ff00},
+        {fFolder / "3.png", fFolder.Path(), "2.png - Morvalen", "3/4", 0xff0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead + " ahead, " + c.opened + " opened");
+        fHost->Locked([] { gPrefs.fEnablePreload = false; });
+        TOpeningAhead::Start(c.ahead.c_str());
+        fHost->Open(c.opened);
+        entry_ref ref;
+        get_ref_for_path(c.ahead.c_str(), &ref);
+        EXPECT_EQ(TOpeningAhead::Take(ref), nullptr); // taken by the opening
+        std::vector<std::string> names;
+        fHost->Locked([&] { names = fHost->Viewer()->Names(); });
+        EXPECT_EQ(names, all);
+        EXPECT_EQ(fHost->Title(), c.title);
+        EXPECT_EQ(Centre(), c.centre);
+        EXPECT_EQ(fHost->StatusTexts()[0], c.position);
+    }
+}
+
 TEST_F(NavigationTest, OpeningAFileShowsThatFile)
 {
     write_png(fFolder / "a.png", 100, 60, 0xff0000);
@@ -156,6 +242,24 @@ TEST_F(NavigationTest, OpeningAFileShowsThatFile)
         ASSERT_EQ(fHost->Window()->fHistory[0].FindRef("refs", &ref), B_OK);
         EXPECT_EQ(ref.name, "b.png");
     });
+}
+
+// A file whose name is not UTF-8 (Latin-1, Shift-JIS) is shown with its name
+// in the title, each byte that is not UTF-8 as a replacement character.
+TEST_F(NavigationTest, ANameThatIsNotUtf8IsTitledWithReplacementCharacters)
+{
+    const std::string replacement = "\xef\xbf\xbd";
+    write_png(fFolder / "a.png", 100, 60, 0xff0000);
+    write_png(fFolder / "caf\xe9.png", 100, 60, 0x00ff00);
+    write_png(fFolder / "\x82\xa0.png", 100, 60, 0x0000ff);
+    fHost->Open(fFolder / "a.png");
+    EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+    fHost->Open(fFolder / "caf\xe9.png");
+    EXPECT_EQ(Centre(), 0x00ff00u);
+    EXPECT_EQ(fHost->Title(), "caf" + replacement + ".png - Morvalen");
+    fHost->Open(fFolder / "\x82\xa0.png");
+    EXPECT_EQ(Centre(), 0x0000ffu);
+    EXPECT_EQ(fHost->Title(), replacement + replacement + ".png - Morvalen");
 }
 
 TEST_F(NavigationTest, FolderWhoseFirstEntryIsASubFolderShowsItsFirstImage)

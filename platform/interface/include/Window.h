@@ -22,11 +22,17 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <Looper.h>
 #include <Rect.h>
+
+namespace display
+{
+class Backend;
+}
 
 namespace interface_private
 {
@@ -223,11 +229,16 @@ private:
     void DrawTree(BView* view, const std::vector<BRect>& parts);
     void Present(BRect areaInWindow);
     void HandleInput(BMessage* message);
-    // Keys that no view took: Enter presses the default button.
+    // Keys that no view took: Enter presses the default button, Tab and
+    // Shift+Tab move the focus.
     void UnhandledKeyDown(const char* bytes, int32 numBytes);
     bool HandleShortcut(BMessage* message);
     BView* MouseTarget(BMessage* message, BPoint windowWhere);
     void SetFocus(BView* view);
+    // Gives the focus to the next (or previous) navigable view: shown,
+    // B_NAVIGABLE and, for a control, enabled; in tree order, round the end.
+    // False when the window has none.
+    bool NavigateFocus(bool backward);
     void ViewRemoved(BView* view);
     void InvalidateWindow(BRect rect);
     // After a present by exchange the framebuffer holds, inside these areas,
@@ -241,6 +252,10 @@ private:
     void DropStalePixels(const interface_private::IRect& area);
 
     Sink* fSink;
+    // The display the native window lives on, held for as long as the
+    // window exists: its thread may still be hiding and destroying the
+    // native window while the process ends.
+    std::shared_ptr<display::Backend> fDisplay;
     int32 fDisplayId;
     std::string fTitle;
     window_type fType = B_TITLED_WINDOW;

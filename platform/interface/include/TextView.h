@@ -4,6 +4,11 @@
 // included. It works without a window, as a layout engine: CountLines,
 // LineWidth and OffsetAt tell how the text was broken.
 //
+// A word (a run without spaces) longer than kMaxWordCharacters may be broken
+// after each kMaxWordCharacters characters, as if a space were there, when
+// it does not fit its line: this keeps the time a layout takes in proportion
+// to the length of the text, whatever its shape.
+//
 // An editable text view takes typed text at the caret (the end of the
 // selection) when it is the focus view.
 #pragma once
@@ -25,6 +30,8 @@ public:
     // "_text" holds the text.
     BTextView(BMessage* archive);
     ~BTextView() override;
+
+    static constexpr int32 kMaxWordCharacters = 64;
 
     static BArchivable* Instantiate(BMessage* archive);
     status_t Archive(BMessage* archive, bool deep = true) const override;

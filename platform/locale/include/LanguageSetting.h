@@ -4,7 +4,7 @@
 // The setting is one line naming a language ("ja", "en", "pt_BR") in the file
 // $XDG_CONFIG_HOME/morvalen-platform/language, or ~/.config/morvalen-platform/
 // language when XDG_CONFIG_HOME is unset or not an absolute path. It is shared
-// by every program of this platform run by the user; the set-language tool
+// by every program of this platform run by the user; the morvalen-set-language tool
 // writes it and tells the running programs.
 //
 // Language names are ASCII: two or three letters, optionally followed by '_'

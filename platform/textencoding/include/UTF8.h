@@ -32,7 +32,7 @@
 // encoding this platform does not know. May be called from any thread.
 #pragma once
 
-#include <InterfaceDefs.h> // B_SUBSTITUTE
+#include <KeyDefs.h> // B_SUBSTITUTE
 #include <SupportDefs.h>
 
 // Source encodings (the platform's published codes).

@@ -169,6 +169,11 @@ public:
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
+
+    // The desktop's clipboard, as UTF-8 text. A backend without a desktop
+    // (the headless one) keeps the text in memory, shared by this process.
+    virtual void SetClipboardText(const std::string& text);
+    virtual std::string ClipboardText();
 };
 
 // Copies the rectangle `area`, clipped to a frame of width x height, from one
@@ -181,12 +186,19 @@ Box CopyFrameArea(const uint8* src, int32 srcBytesPerRow, uint8* dst, int32 dstB
 // that a window left over from an earlier backend names nothing).
 WindowId NewWindowId();
 
-// The current backend (see above). Never null once returned.
+// The current backend (see above). Never null once returned; valid until the
+// next Install(). The current backend is never destroyed, not even when the
+// process ends: threads of windows may still be ending then.
 Backend& Get();
+// The current backend, shared: a window keeps it for as long as the window
+// exists and talks to it alone, so that a backend replaced by Install()
+// outlives every window (and so every thread) that can still reach it.
+std::shared_ptr<Backend> Shared();
 // True when Get() found no video device and fell back to the in-memory
 // screen, so that nothing a program shows can be seen.
 bool NoVideoDevice();
-// Makes `backend` current. Windows of the previous backend must be gone.
+// Makes `backend` current. Windows made before keep the previous backend,
+// which is destroyed when the last of them is gone.
 void Install(std::unique_ptr<Backend> backend);
 
 // Keyboard state, kept by whichever backend runs. Key codes are the

@@ -5,9 +5,16 @@
 // the target is untouched; an object destroyed (or Abort-ed) without a
 // successful Commit removes its temporary file.
 //
-// A target that is a symbolic link keeps its link: the file it points to is
-// the one replaced. The new file gets the old file's permission bits, or
-// 0666 less the umask when there was none.
+// Only regular files are written. A target that is a symbolic link to a
+// regular file of the user's keeps its link: the file it points to is the
+// one replaced (settings kept in a folder of their own and linked). A link
+// to anything else (a device, a pipe, a folder, another user's file, or
+// nothing) is never written through: the link itself is replaced by a
+// regular file. The new file gets the old regular file's permission bits,
+// or 0666 less the umask when there was none.
+//
+// Temporary files of a target that a process which ended left behind (one
+// killed while saving) are removed by the next Commit of that target.
 //
 // Every settings file of the program is written this way.
 #pragma once

@@ -11,6 +11,12 @@
 // is the default button (Enter presses it). A button's shortcut is a key that
 // presses it, typed alone or with Alt (Escape included); letters match either
 // case.
+//
+// Closed by the user (the window manager's close box: B_QUIT_REQUESTED
+// posted to the alert), it answers as the button whose shortcut is Escape
+// would, else as the last button. Quit or deleted unanswered (with the
+// application, say), or given up because the program is asked to end by a
+// signal, it answers -1.
 #pragma once
 
 #include <memory>
@@ -77,6 +83,9 @@ private:
 
     void Build(const char* const labels[3], button_width widthStyle, button_spacing spacing);
     void Pressed(int32 index);
+    // Gives the answer once (-1: none); false when it was already given.
+    bool Answer(int32 index);
+    int32 CloseAnswer() const;
 
     std::string fText;
     alert_type fType;

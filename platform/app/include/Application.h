@@ -6,7 +6,8 @@
 // socket, so that broadcasts and other applications reach it). Run posts,
 // behind whatever the constructor already posted, one B_REFS_RECEIVED with
 // "refs" (B_REF_TYPE) for the documents the program was started with, when
-// there are any, then B_READY_TO_RUN, and handles messages until Quit.
+// there are any (remote: IsSourceRemote() is true, as for any message from
+// another program), then B_READY_TO_RUN, and handles messages until Quit.
 //
 // Documents. A file manager starts the program with its documents as
 // arguments. The arguments are those given to SetArguments before the
@@ -24,12 +25,14 @@
 // Quit) without asking.
 //
 // Language. The language-changed notice (B_LANGUAGE_CHANGED, broadcast by
-// the platform's set-language tool) makes the locale choose its language
+// the platform's morvalen-set-language tool) makes the locale choose its language
 // again and then reaches every registered window once.
 //
 // Signals. While Run runs, SIGTERM and SIGINT post B_QUIT_REQUESTED to the
-// application, which quits as its own Quit command would; a second signal
-// of the same kind ends the process the default way.
+// application, which quits as its own Quit command would; alerts waiting
+// for an answer give up (Go returns -1). A second signal of the same kind,
+// or an application that has not ended its windows five seconds after the
+// first, ends the process the default way.
 //
 // Quit ends Run after the current message (from another thread it only asks
 // and returns); it does not delete the object, which main deletes.
@@ -80,6 +83,9 @@ public:
     // The resources compiled into the program (owned by the kit, valid for
     // the whole run).
     static BResources* AppResources();
+    // Whether a quit signal (SIGTERM, SIGINT) has reached the running
+    // application. Whatever waits for the user gives up once it is true.
+    static bool QuitSignalReceived();
 
     // Windows (see above). The interface kit calls RegisterWindow from each
     // BWindow's constructor with the window and itself as looper, and

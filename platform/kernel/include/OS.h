@@ -101,6 +101,11 @@ status_t suspend_thread(thread_id thread);
 // Killing the calling thread is exit_thread(B_INTERRUPTED).
 status_t kill_thread(thread_id thread);
 
+// Whether kill_thread has asked the calling thread to end. A wait of another
+// kit that blocks outside this kit's calls checks it now and then, so that a
+// killed thread gives up there too.
+bool kill_requested();
+
 // Waits until the thread has ended and gives its exit status (the value its
 // function returned, or the one given to exit_thread; B_INTERRUPTED for a
 // thread killed before it started). A thread that was never started is started

@@ -1,0 +1,207 @@
+#include "app/OpeningAhead.h"
+
+#include <Directory.h>
+#include <Entry.h>
+#include <Path.h>
+#include <TranslatorRoster.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "app/Image.h"
+
+namespace
+{
+
+std::mutex gAheadLock;
+std::unique_ptr<TOpeningAhead> gAhead; // guarded by gAheadLock
+
+// The list with a position of its own, for a search from there.
+class SearchList : public TImageList
+{
+public:
+    SearchList(const TNameList& names, uint32 index) : TImageList(names, index) {}
+};
+
+// Folders of at least this many entries are sorted on several threads.
+constexpr size_t kParallelSortEntries = 16384;
+
+// Sorts the leaf names and writes prefix + leaf to the same position of
+// names (which has their size). Large lists are cut into four parts sorted
+// at once and merged, which orders them exactly as one sort does.
+void sort_and_prefix(std::vector<std::string>* leaves, const std::string& prefix,
+                     std::vector<std::string>* names)
+{
+    auto join = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; i++)
+            (*names)[i] = prefix + (*leaves)[i];
+    };
+    const size_t count = leaves->size();
+    if (count < kParallelSortEntries || std::thread::hardware_concurrency() < 2) {
+        std::sort(leaves->begin(), leaves->end());
+        join(0, count);
+        return;
+    }
+    auto at = [&](size_t quarter) { return leaves->begin() + std::ptrdiff_t(count * quarter / 4); };
+    std::vector<std::thread> helpers;
+    for (size_t q = 1; q < 4; q++)
+        helpers.emplace_back([&, q] { std::sort(at(q), at(q + 1)); });
+    std::sort(at(0), at(1));
+    for (std::thread& helper : helpers)
+        helper.join();
+    std::thread upper([&] { std::inplace_merge(at(2), at(3), at(4)); });
+    std::inplace_merge(at(0), at(1), at(2));
+    upper.join();
+    std::inplace_merge(at(0), at(2), at(4));
+    std::thread half([&] { join(count / 2, count); });
+    join(0, count / 2);
+    half.join();
+}
+
+} // namespace
+
+TNameList list_folder_entries(const entry_ref& ref)
+{
+    BEntry entry(&ref, false);
+    BDirectory folder;
+    if (entry.IsDirectory())
+        folder.SetTo(&entry);
+    else
+        entry.GetParent(&folder);
+
+    folder.Rewind();
+    // The references name the entries themselves (links are not followed);
+    // a path is the folder's path and the leaf name. Every entry has the
+    // same folder path, so sorting the leaf names gives the order of the
+    // paths without comparing the folder's part again and again.
+    entry_ref child;
+    std::string prefix;
+    std::vector<std::string> leaves;
+    while (folder.GetNextRef(&child) == B_OK) {
+        if (leaves.empty()) {
+            prefix = child.dirPath;
+            if (prefix.empty() || prefix.back() != '/')
+                prefix += '/';
+        }
+        leaves.push_back(std::move(child.name));
+    }
+    std::vector<std::string> names(leaves.size());
+    sort_and_prefix(&leaves, prefix, &names);
+    return TNameList(std::move(names));
+}
+
+void TOpeningAhead::Start(const char* path)
+{
+    struct stat st;
+    entry_ref ref;
+    if (path == nullptr || stat(path, &st) != 0 || get_ref_for_path(path, &ref) != B_OK)
+        return;
+    std::lock_guard<std::mutex> guard(gAheadLock);
+    if (gAhead != nullptr)
+        return;
+    gAhead.reset(new TOpeningAhead(ref));
+}
+
+std::unique_ptr<TOpeningAhead> TOpeningAhead::Take(const entry_ref& ref)
+{
+    std::unique_ptr<TOpeningAhead> ahead;
+    {
+        std::lock_guard<std::mutex> guard(gAheadLock);
+        ahead = std::move(gAhead);
+    }
+    if (ahead == nullptr)
+        return nullptr;
+    ahead->fThread.join();
+    // Work for another entry is of no use any more.
+    if (ahead->fPath != ref.FullPath())
+        return nullptr;
+    return ahead;
+}
+
+void TOpeningAhead::Discard()
+{
+    std::unique_ptr<TOpeningAhead> ahead;
+    {
+        std::lock_guard<std::mutex> guard(gAheadLock);
+        ahead = std::move(gAhead);
+    }
+}
+
+TOpeningAhead::TOpeningAhead(const entry_ref& ref) : fRef(ref), fPath(ref.FullPath())
+{
+    fThread = std::thread([this] { Run(); });
+}
+
+TOpeningAhead::~TOpeningAhead()
+{
+    if (fThread.joinable())
+        fThread.join();
+    delete fImage;
+}
+
+TImage* TOpeningAhead::TakeImage(uint32 index)
+{
+    if (fImage == nullptr || index != fImageIndex)
+        return nullptr;
+    TImage* image = fImage;
+    fImage = nullptr;
+    return image;
+}
+
+bool TOpeningAhead::SearchedFrom(uint32 from, status_t* result, uint32* found,
+                                 translator_info* info) const
+{
+    if (!fSearched || from != fSearchFrom)
+        return false;
+    *result = fSearchResult;
+    *found = fFound;
+    *info = fFoundInfo;
+    return true;
+}
+
+void TOpeningAhead::Run()
+{
+    // The same steps as the viewer's opening of a folder or a file: the
+    // entry's own position if it is in the list, else the first entry and,
+    // when that is no image, the search forward from it.
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    fNames = list_folder_entries(fRef);
+    auto decode = [&](uint32 index, const translator_info* given) {
+        translator_info record = {};
+        if (given == nullptr)
+            TImageList::IsImage(fNames[index], &roster, &record);
+        else
+            record = *given;
+        TImage* image = new TImage(fNames[index], &roster, record);
+        if (image->InitCheck() != B_OK) {
+            delete image;
+            return false;
+        }
+        fImage = image;
+        fImageIndex = index;
+        return true;
+    };
+
+    BEntry entry(&fRef, false);
+    BPath ownPath;
+    entry.GetPath(&ownPath);
+    auto own = ownPath.Path() != nullptr
+                   ? std::lower_bound(fNames.begin(), fNames.end(), std::string(ownPath.Path()))
+                   : fNames.end();
+    if (own != fNames.end() && *own == ownPath.Path()) {
+        decode(static_cast<uint32>(own - fNames.begin()), nullptr);
+        return;
+    }
+    if (fNames.empty() || decode(0, nullptr))
+        return;
+    SearchList list(fNames, 0);
+    fSearched = true;
+    fSearchFrom = 0;
+    fSearchResult = list.GetNextImageIndex(&fFound, &roster, &fFoundInfo);
+    if (fSearchResult == B_OK)
+        decode(fFound, &fFoundInfo);
+}

@@ -1,0 +1,73 @@
+// The program's first opening, done ahead: while the display comes up and
+// the main window is made, a thread lists the folder of the entry given on
+// the command line and decodes the image that the viewer will show first,
+// with the same calls in the same order as the viewer's own opening. When
+// the viewer then opens that same entry, it takes the list, the search's
+// result and the decoded image instead of making them again; anything else
+// it opens is opened as always.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <EntryRef.h>
+#include <SupportDefs.h>
+#include <TranslationDefs.h>
+
+#include "app/VPMorvalenView.h"
+
+class TImage;
+
+// The entries of the folder that ref names, or of the folder that holds the
+// entry ref names, as full paths sorted byte-wise (links not followed).
+TNameList list_folder_entries(const entry_ref& ref);
+
+class TOpeningAhead
+{
+public:
+    // Starts the work for path on a thread of its own. Called once, on the
+    // main thread, before the application is made; a path that names no
+    // entry starts nothing.
+    static void Start(const char* path);
+
+    // The work done for ref, once its thread has ended (this waits for it),
+    // handed over to the caller; null when nothing was started for this
+    // entry or it was taken already. Any thread; the first caller takes it.
+    static std::unique_ptr<TOpeningAhead> Take(const entry_ref& ref);
+
+    // Ends the work if nobody took it (waiting for the thread) and frees it.
+    static void Discard();
+
+    ~TOpeningAhead();
+    TOpeningAhead(const TOpeningAhead&) = delete;
+    TOpeningAhead& operator=(const TOpeningAhead&) = delete;
+
+    const TNameList& Names() const { return fNames; }
+
+    // The image decoded for names[index] with the record the viewer would
+    // have used, handed over (the caller owns it); null when none was
+    // decoded for that position or it was taken already.
+    TImage* TakeImage(uint32 index);
+
+    // The forward search from position `from` when it was done: true, with
+    // its result (status, and found and info on B_OK).
+    bool SearchedFrom(uint32 from, status_t* result, uint32* found, translator_info* info) const;
+
+private:
+    explicit TOpeningAhead(const entry_ref& ref);
+    void Run();
+
+    entry_ref fRef;
+    std::string fPath; // fRef's full path
+    std::thread fThread;
+    // Written by fThread only, read after it has ended.
+    TNameList fNames;
+    TImage* fImage = nullptr;
+    uint32 fImageIndex = kNoIndex;
+    bool fSearched = false;
+    uint32 fSearchFrom = kNoIndex;
+    status_t fSearchResult = B_ERROR;
+    uint32 fFound = kNoIndex;
+    translator_info fFoundInfo = {};
+};

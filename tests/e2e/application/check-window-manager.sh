@@ -1,0 +1,71 @@
+#!/bin/sh
+# The real executable under a window manager (openbox): full screen is the
+# desktop's full-screen state and covers the whole screen, leaving it gives
+# the window back its inside where it was, and a restart shows the window's
+# inside where it was at quit (no creeping by the manager's frame).
+# Run by xvfb-run.sh on an 800 x 600 screen.
+#
+#   check-window-manager.sh MORVALEN
+set -eu
+. "$E2E_LIB"
+
+program=$1
+work=$E2E_WORK
+export XDG_CONFIG_HOME="$work/config"
+export XDG_RUNTIME_DIR="$work/run"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+pictures="$work/pictures"
+mkdir -p "$pictures"
+# Small enough that a window manager would not keep a creeping window on
+# the screen; in full screen it lies in the middle.
+convert -size 200x150 xc:'#ff0000' "$pictures/a.png"
+
+# A desktop of its own colour, so that any part of it left uncovered shows.
+xsetroot -solid '#2040a0'
+e2e_window_manager
+fail=0
+trap 'e2e_stop' EXIT
+
+e2e_launch "$program" "$pictures"
+w=$(e2e_wait_window " - Morvalen$")
+e2e_wait_title "$w" "a.png - Morvalen" || fail=1
+sleep 0.5
+normal=$(e2e_client_frame "$w")
+
+e2e_key "$w" Return
+e2e_wait_client_frame "$w" "0 0 800 600" || fail=1
+xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
+    { echo "no full-screen state asked of the window manager" >&2; fail=1; }
+sleep 0.5
+shot="$work/full.png"
+e2e_screenshot "$shot"
+# The viewer's background, around the image, reaches every corner.
+background=$(e2e_pixel "$shot" 0 0)
+[ "$background" != "32,64,160" ] || { echo "full screen leaves the desktop showing" >&2; fail=1; }
+for corner in "799 0" "0 599" "799 599"; do
+    set -- $corner
+    colour=$(e2e_pixel "$shot" "$1" "$2")
+    [ "$colour" = "$background" ] ||
+        { echo "full screen at ($1, $2): $colour, not the background $background" >&2; fail=1; }
+done
+colour=$(e2e_pixel "$shot" 400 300)
+[ "$colour" = "255,0,0" ] || { echo "full screen at the middle: $colour, not the image" >&2; fail=1; }
+
+e2e_key "$w" Return
+e2e_wait_client_frame "$w" "$normal" || { echo "after full screen" >&2; fail=1; }
+
+# Twice ended and started again: the inside stays where it was.
+for start in 1 2; do
+    kill -TERM "$E2E_PID"
+    wait "$E2E_PID" || { echo "the program did not end cleanly" >&2; fail=1; }
+    E2E_PID=
+    e2e_launch "$program" "$pictures"
+    w=$(e2e_wait_window " - Morvalen$")
+    e2e_wait_title "$w" "a.png - Morvalen" || fail=1
+    e2e_wait_client_frame "$w" "$normal" 3 || { echo "after restart $start" >&2; fail=1; }
+done
+e2e_stop
+
+[ "$fail" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }
+echo "ok"
