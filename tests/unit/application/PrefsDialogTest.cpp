@@ -613,3 +613,32 @@ TEST(PrefsDialogStoredValuesTest, QuittingWithTheDialogOpenWritesNothingUncommit
     host.QuitByMenu();
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+// The dialog sends its notices to the application without a time limit; the
+// application must not in turn wait on the dialog's full queue, or both
+// would wait for ever.
+TEST(PrefsDialogStoredValuesTest, TheApplicationDoesNotWaitOnAFullDialogQueue)
+{
+    ProgramHost host;
+    host.Start();
+    host.SendToApp(BMessage(kMsgShowPrefs));
+    ASSERT_NE(host.WaitForWindow("Preferences"), display::kNoWindow);
+    TPrefsWindow* window = host.App()->PrefsWindow();
+    // Held by the test, the dialog handles nothing while its queue fills.
+    ASSERT_TRUE(window->Lock());
+    BMessenger dialog(window);
+    BMessage filler('fill');
+    int32 queued = 0;
+    while (queued < 10000 &&
+           dialog.SendMessage(&filler, static_cast<BHandler*>(nullptr), 0) == B_OK)
+        queued++;
+    EXPECT_LT(queued, 10000) << "the queue has a limit";
+    // A View-menu change reaches the application, which relays it to the
+    // main window and (without waiting) to the dialog: it stays responsive.
+    BMessage notice(kMsgPrefDisplayOptionChanged);
+    ASSERT_EQ(BMessenger(host.App()).SendMessage(&notice), B_OK);
+    host.Sync();
+    EXPECT_TRUE(host.Running());
+    window->Unlock();
+    host.Sync();
+}
