@@ -16,11 +16,12 @@
 #include <vector>
 
 #include <GraphicsDefs.h>
+#include <KeyDefs.h>
 #include <Rect.h>
 #include <SupportDefs.h>
 
 #include "toolkit/Archivable.h"
-#include "toolkit/VELTRAUtils.h" // gAppAuthorE, the maker's name
+#include "toolkit/VELTRAUtils.h"
 
 class BMessage;
 
@@ -28,6 +29,7 @@ class BMessage;
 
 inline constexpr char gAppSignature[] = "application/x-vnd.VELTRA-Morvalen";
 inline constexpr char gAppNameE[] = "Morvalen"; // product name, a catalogue key
+// gAppAuthorE, the maker's name, comes with the maker's toolkit (VELTRAUtils.h).
 extern const char gAppVer[];                    // the version, e.g. "0.1.0"
 // The copyright notice, a format: "%AppAuthor%" is replaced after lookup.
 inline constexpr char gCright[] = "Copyright (C) 2026 %AppAuthor%";
@@ -40,7 +42,8 @@ inline constexpr char kExitStatesFileName[] = "Morvalen_ExitStates.arc";
 
 // Held together while the program starts, these four modifiers delete the
 // preferences and exit-state files; held while it saves, they block saving.
-inline constexpr uint32 kResetSettingsModifiers = 0x47; // Shift|Command|Control|Option
+inline constexpr uint32 kResetSettingsModifiers =
+    B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 
 // --- Display options (preference "DsOp") ---
 

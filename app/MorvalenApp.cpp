@@ -17,6 +17,7 @@
 #include "app/Common.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
+#include "app/ProgramIcon.h"
 #include "dialogs/PrefsWindow.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
@@ -76,6 +77,7 @@ status_t forward_to_window(BMessage* message, BWindow* window)
 
 TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
 {
+    set_program_icon();
     const BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
     fMainWindow = new TMorvalenWindow(frame);
     fMainWindow->Show();

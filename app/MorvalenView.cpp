@@ -85,7 +85,10 @@ void TMorvalenView::ForgetLoadThreads()
     std::vector<thread_id> threads;
     for (TLoadThread* loader : fLoadThreads) {
         threads.push_back(loader->ThreadID());
-        delete loader; // waits until its body has returned
+        // Not waited for: a loader in the middle of a large picture would
+        // hold up the window's end (and the program's) until it is decoded.
+        // It reports nothing once asked to end, and deletes itself.
+        loader->Abandon();
     }
     fLoadThreads.clear();
     fWaitingThread = 0;

@@ -165,7 +165,7 @@ void TBasicView::MouseDown(BPoint where)
     SetMouseEventMask(B_POINTER_EVENTS, B_NO_POINTER_HISTORY);
 }
 
-void TBasicView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void TBasicView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
     if (fPressedButtons == 0 || fDragging)
         return;

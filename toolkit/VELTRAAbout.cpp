@@ -11,9 +11,9 @@
 #include <StringView.h>
 #include <Window.h>
 
+#include "toolkit/VELTRAUtils.h"
 #include "toolkit/LanguageChangedFilter.h"
 #include "toolkit/MiscUtils.h"
-#include "toolkit/VELTRAUtils.h"
 
 namespace
 {

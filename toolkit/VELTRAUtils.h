@@ -6,8 +6,7 @@
 
 class BEntry;
 
-// The maker's name, a catalogue key (the About box puts it in place of
-// "%AppAuthor%").
+// The maker's name, a catalogue key.
 inline constexpr char gAppAuthorE[] = "VELTRA";
 
 // The maker's folder inside the user's settings folder.
