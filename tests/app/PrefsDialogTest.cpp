@@ -14,6 +14,7 @@
 #include <CheckBox.h>
 #include <ColorControl.h>
 #include <InterfaceDefs.h>
+#include <LanguageSetting.h>
 #include <ListView.h>
 #include <Menu.h>
 #include <MenuField.h>
@@ -641,4 +642,28 @@ TEST(PrefsDialogStoredValuesTest, TheApplicationDoesNotWaitOnAFullDialogQueue)
     EXPECT_TRUE(host.Running());
     window->Unlock();
     host.Sync();
+}
+
+TEST_F(PrefsDialogTest, ALanguageChangeRelabelsEverythingAndKeepsTheColourTarget)
+{
+    Do([](TPrefView* v) {
+        v->fMFieldColTarget->Menu()->ItemAt(2)->SetMarked(true);
+        v->fMFieldColTarget->Menu()->ItemAt(2)->Invoke();
+    });
+    std::string font;
+    Do([&](TPrefView* v) { font = v->fMFieldCommentFontFace->Menu()->ItemAt(0)->Label(); });
+    ASSERT_EQ(write_language_setting("ja"), B_OK);
+    fHost.SendToApp(BMessage(B_LANGUAGE_CHANGED));
+    Settle();
+    Settle();
+    EXPECT_NE(fHost.WaitForWindow("設定"), display::kNoWindow);
+    Do([&](TPrefView* v) {
+        EXPECT_STREQ(v->fTabComment->Label(), "コメント");
+        EXPECT_STREQ(v->fCBoxEnableComment->Label(), "コメントを表示(C)");
+        EXPECT_STREQ(v->fMFieldCommentEncoding->Menu()->ItemAt(4)->Label(), "自動判別");
+        EXPECT_TRUE(v->fMFieldColTarget->Menu()->ItemAt(2)->IsMarked());
+        EXPECT_TRUE(v->fSliderColAlpha->IsEnabled());
+        EXPECT_EQ(v->fMFieldCommentFontFace->Menu()->ItemAt(0)->Label(), font);
+    });
+    ASSERT_EQ(write_language_setting("en"), B_OK);
 }
