@@ -428,7 +428,10 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
 TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
-    write_noise_png(fFolder / "b.png", 2500, 2500);
+    // Large enough that its decoding (seconds under the sanitizers) outlasts
+    // the window's end by far even on a busy machine: at 2500 x 2500 a
+    // loader once finished while the window was still being torn down.
+    write_noise_png(fFolder / "b.png", 6000, 6000);
     fHost->Open(fFolder / "a.png");
     ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
     const thread_id loader = fHost->Viewer()->LoadThreadID(0);
