@@ -3,6 +3,8 @@
 // edges (timed with the test clock), the wheel and the scrolled flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <InterfaceDefs.h>
 #include <ScrollBar.h>
 #include <SystemTimeControl.h>
@@ -59,14 +61,17 @@ protected:
         return value;
     }
 
-    // Sets the clock `after` microseconds past the time it was last set to
-    // (or past now): set, not moved on, so that the time the test itself
-    // takes between two inputs (long on a busy machine or under a
-    // sanitizer) does not count.
+    // Moves the clock on to `after` microseconds past the time of the last
+    // input, so that the time the test itself takes between two inputs
+    // (long on a busy machine or under a sanitizer) does not add to the
+    // interval. The clock never goes back: when the test took longer than
+    // `after`, the interval is what it took (an input older than what the
+    // viewer did last would be a stale one).
     void ClockAfter(bigtime_t after)
     {
-        fInputTime = (fInputTime == 0 ? system_time() : fInputTime) + after;
-        set_system_time_offset(fInputTime - (system_time() - system_time_offset()));
+        const bigtime_t now = system_time();
+        fInputTime = std::max(fInputTime == 0 ? now + after : fInputTime + after, now);
+        set_system_time_offset(system_time_offset() + (fInputTime - now));
     }
 
     // A key-down `after` microseconds after the previous input: a press of
