@@ -445,10 +445,7 @@ TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
     EXPECT_EQ(get_thread_info(loader, &info), B_OK)
         << "the window waited until the picture was decoded";
     // It ends on its own, freeing what it made (the sanitizers check).
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (get_thread_info(loader, &info) == B_OK && std::chrono::steady_clock::now() < deadline)
-        snooze(1000);
-    EXPECT_NE(get_thread_info(loader, &info), B_OK);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return get_thread_info(loader, &info) != B_OK; }));
 }
 
 TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
