@@ -19,6 +19,7 @@
 #include "app/OpeningAhead.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
+#include "app/ProgramIcon.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
 #include "toolkit/VELTRAIAPs.h"
@@ -75,6 +76,7 @@ status_t forward_to_window(BMessage* message, BWindow* window)
 
 TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
 {
+    set_program_icon();
     const BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
     fMainWindow = new TMorvalenWindow(frame);
     fMainWindow->Show();

@@ -446,12 +446,17 @@ void BTextControl::Draw(BRect)
         DrawString(fText.c_str() + first, last - first, BPoint(XAt(first), baseline));
         SetDrawingMode(B_OP_COPY);
     }
-    if (focused && start == end) {
-        float x = std::floor(XAt(fCaret));
-        x = std::clamp(x, inner.left, inner.right);
-        SetHighColor(kText);
-        StrokeLine(BPoint(x, baseline - std::ceil(fh.ascent)),
-                   BPoint(x, baseline + std::ceil(fh.descent) - 1));
+    if (focused) {
+        float x = std::clamp(std::floor(XAt(fCaret)), inner.left, inner.right);
+        BRect caret(x, baseline - std::ceil(fh.ascent), x, baseline + std::ceil(fh.descent) - 1);
+        if (start == end) {
+            SetHighColor(kText);
+            StrokeLine(caret.LeftTop(), caret.LeftBottom());
+        }
+        // The input method shows what is being composed beside the caret.
+        if (Window() != nullptr)
+            Window()->SetTextInputArea(ConvertToScreen(caret).OffsetByCopy(-Window()->Frame().left,
+                                                                           -Window()->Frame().top));
     }
 }
 
@@ -541,7 +546,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
             return;
         }
         default:
-            BView::KeyDown(bytes, numBytes);
+            // Other keys with Command are shortcuts, which the window has
+            // already looked for.
             return;
         }
     }

@@ -815,8 +815,10 @@ void FrameServer::Loop()
             timeout = int(std::clamp<int64>(left.count(), 0, 1 << 30));
         }
         const int ready = poll(polled.data(), nfds_t(polled.size()), timeout);
-        if (ready < 0 && errno != EINTR)
-            break;
+        if (ready < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(kAcceptPause); // out of memory: try again
+            continue;
+        }
         if (state.stopping)
             break;
         bool woken = false;

@@ -131,6 +131,13 @@ void HeadlessBackend::SetTitle(WindowId id, const std::string& title)
         w->state.title = title;
 }
 
+void HeadlessBackend::SetTextInputArea(WindowId id, Box area)
+{
+    std::lock_guard lock(fLock);
+    if (Window* w = Find(id))
+        w->state.textInputArea = area;
+}
+
 void HeadlessBackend::SetFlags(WindowId id, uint32 flags)
 {
     std::lock_guard lock(fLock);
@@ -184,6 +191,38 @@ Box HeadlessBackend::ScreenFrame()
 {
     std::lock_guard lock(fLock);
     return fScreen;
+}
+
+void HeadlessBackend::SetIcon(const Surface& icon)
+{
+    std::lock_guard lock(fLock);
+    fIconWidth = std::max(icon.width, 0);
+    fIconHeight = std::max(icon.height, 0);
+    fIcon.assign(static_cast<size_t>(fIconWidth) * fIconHeight * 4, 0);
+    if (icon.bits != nullptr)
+        CopyFrameArea(icon.bits, icon.bytesPerRow, fIcon.data(), fIconWidth * 4, fIconWidth,
+                      fIconHeight, Box{0, 0, fIconWidth, fIconHeight});
+}
+
+int32 HeadlessBackend::IconWidth()
+{
+    std::lock_guard lock(fLock);
+    return fIconWidth;
+}
+
+int32 HeadlessBackend::IconHeight()
+{
+    std::lock_guard lock(fLock);
+    return fIconHeight;
+}
+
+uint32 HeadlessBackend::IconPixel(int32 x, int32 y)
+{
+    std::lock_guard lock(fLock);
+    if (x < 0 || y < 0 || x >= fIconWidth || y >= fIconHeight)
+        return 0;
+    const uint8* p = fIcon.data() + (static_cast<size_t>(y) * fIconWidth + x) * 4;
+    return (uint32(p[3]) << 24) | (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
 }
 
 void HeadlessBackend::SetScreenSize(int32 width, int32 height)

@@ -170,6 +170,15 @@ public:
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
 
+    // Where the window's input method shows the text being composed and its
+    // candidates: the caret of the text field that has the focus, in the
+    // window's content coordinates.
+    virtual void SetTextInputArea(WindowId, Box) {}
+
+    // The picture that window lists and task bars show for every window of
+    // the program, made now or later: 32-bit B, G, R, A rows. Copied.
+    virtual void SetIcon(const Surface& /*icon*/) {}
+
     // The desktop's clipboard, as UTF-8 text. A backend without a desktop
     // (the headless one) keeps the text in memory, shared by this process.
     virtual void SetClipboardText(const std::string& text);

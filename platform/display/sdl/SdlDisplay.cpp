@@ -209,6 +209,7 @@ public:
     ~SdlBackend() override;
 
     bool Start();
+    void SetStartupId(const std::string& id) { fStartupId = id; }
 
     const char* Name() const override { return "sdl"; }
     WindowId CreateWindow(const WindowSpec& request) override;
@@ -228,6 +229,8 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetTextInputArea(WindowId id, Box area) override;
+    void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
     std::string ClipboardText() override;
 
@@ -238,6 +241,7 @@ private:
         EventSink* sink = nullptr;
         Box frame;
         uint32 flags = 0;
+        Box textInputArea; // given to the input method while the window has the keyboard
         bool fullScreen = false;
         // Full screen through the desktop's state, not as a window over
         // the screen.
@@ -255,6 +259,9 @@ private:
     void Call(std::function<void()> fn);
     // Runs fn on the display thread after what is queued, without waiting.
     void Post(std::function<void()> fn);
+    // Tells the input method where the window's text caret is (display
+    // thread).
+    void ApplyTextInputArea(Window* w);
     void Loop(std::promise<bool>* started);
     void HandleEvent(const SDL_Event& e);
     void Emit(Window* w, Event event);
@@ -279,6 +286,7 @@ private:
     void ReadStartupKeys();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
+    void EndStartupNotification(Window* w);
     void SyncKeyState();
 
     // Pixels waiting for the display thread, per window.
@@ -306,6 +314,14 @@ private:
     // The windows in the order they got the keyboard, the latest last.
     std::vector<WindowId> fKeyboardOrder;
     Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
+    // The startup notification the program was started with (X11), ended
+    // when its first window with a frame is shown.
+    std::string fStartupId;
+    // The program's icon, B, G, R, A, on every window.
+    std::vector<uint8> fIcon;
+    int32 fIconWidth = 0;
+    int32 fIconHeight = 0;
+    void ApplyIcon(SDL_Window* window);
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
@@ -371,6 +387,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Text being composed in an input method is shown by the input method
+    // itself, with its candidates: windows take only the committed text.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // Windows show a software framebuffer: the window system's own surface
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
@@ -789,6 +809,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ApplyTextInputArea(w);
             std::erase(fKeyboardOrder, w->id);
             fKeyboardOrder.push_back(w->id);
             SyncKeyState();
@@ -842,6 +863,7 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
         w.sink = request.sink;
         w.frame = request.frame;
         w.flags = request.flags;
+        ApplyIcon(window);
         ApplyFrame(&w);
     });
     return result;
@@ -871,6 +893,7 @@ void SdlBackend::Show(WindowId id)
             SDL_ShowWindow(w->window);
             ApplyFrame(w);
             SDL_RaiseWindow(w->window);
+            EndStartupNotification(w);
         }
     });
 }
@@ -960,6 +983,48 @@ void SdlBackend::ApplyFrame(Window* w)
     SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
     SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
     SDL_SetWindowPosition(w->window, f.x, f.y);
+}
+
+// The launcher (a panel, a file manager) shows that the program is starting
+// until it says that it has: a "remove" message for its startup id, sent to
+// the root window in pieces of 20 bytes.
+void SdlBackend::EndStartupNotification(Window* w)
+{
+    if (fStartupId.empty() || (w->flags & kWindowBorderless) != 0)
+        return;
+    const std::string id = fStartupId;
+    fStartupId.clear();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(w->window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    ::Display* display = info.info.x11.display;
+    const ::Window window = info.info.x11.window;
+    XChangeProperty(display, window, XInternAtom(display, "_NET_STARTUP_ID", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(id.data()), static_cast<int>(id.size()));
+    std::string message = "remove: ID=\"";
+    for (char c : id) {
+        if (c == '"' || c == '\\')
+            message += '\\';
+        message += c;
+    }
+    message += '"';
+    message += '\0';
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.display = display;
+    e.xclient.window = window;
+    e.xclient.format = 8;
+    const Atom begin = XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False);
+    const Atom more = XInternAtom(display, "_NET_STARTUP_INFO", False);
+    for (size_t at = 0; at < message.size(); at += 20) {
+        e.xclient.message_type = at == 0 ? begin : more;
+        memset(e.xclient.data.b, 0, sizeof(e.xclient.data.b));
+        memcpy(e.xclient.data.b, message.data() + at, std::min<size_t>(20, message.size() - at));
+        XSendEvent(display, DefaultRootWindow(display), False, PropertyChangeMask, &e);
+    }
+    XFlush(display);
 }
 
 bool SdlBackend::DesktopHasFullScreen(SDL_Window* window) const
@@ -1209,6 +1274,54 @@ void SdlBackend::FlushPresents()
     }
 }
 
+void SdlBackend::SetTextInputArea(WindowId id, Box area)
+{
+    Post([this, id, area] {
+        if (Window* w = Find(id)) {
+            w->textInputArea = area;
+            if (SDL_GetKeyboardFocus() == w->window)
+                ApplyTextInputArea(w);
+        }
+    });
+}
+
+void SdlBackend::ApplyTextInputArea(Window* w)
+{
+    if (w->textInputArea.IsEmpty())
+        return;
+    SDL_Rect rect{w->textInputArea.x, w->textInputArea.y, w->textInputArea.width,
+                  w->textInputArea.height};
+    SDL_SetTextInputRect(&rect);
+}
+
+void SdlBackend::SetIcon(const Surface& icon)
+{
+    if (icon.bits == nullptr || icon.width <= 0 || icon.height <= 0)
+        return;
+    std::vector<uint8> pixels(static_cast<size_t>(icon.width) * icon.height * 4);
+    CopyFrameArea(icon.bits, icon.bytesPerRow, pixels.data(), icon.width * 4, icon.width,
+                  icon.height, Box{0, 0, icon.width, icon.height});
+    Call([&] {
+        fIcon.swap(pixels);
+        fIconWidth = icon.width;
+        fIconHeight = icon.height;
+        for (auto& [id, w] : fWindows)
+            ApplyIcon(w.window);
+    });
+}
+
+void SdlBackend::ApplyIcon(SDL_Window* window)
+{
+    if (fIcon.empty())
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        fIcon.data(), fIconWidth, fIconHeight, 32, fIconWidth * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr)
+        return;
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void SdlBackend::SetClipboardText(const std::string& text)
 {
     Call([&] { SDL_SetClipboardText(text.c_str()); });
@@ -1239,6 +1352,12 @@ Box SdlBackend::ScreenFrame()
 std::unique_ptr<Backend> TryCreate()
 {
     auto backend = std::make_unique<SdlBackend>();
+    // Programs this one starts (the help viewer) have notifications of
+    // their own.
+    if (const char* id = getenv("DESKTOP_STARTUP_ID")) {
+        backend->SetStartupId(id);
+        unsetenv("DESKTOP_STARTUP_ID");
+    }
     if (!backend->Start())
         return nullptr;
     return backend;

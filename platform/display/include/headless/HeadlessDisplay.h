@@ -37,6 +37,7 @@ struct WindowState {
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
     int32 presents = 0; // how many times a frame was presented
+    Box textInputArea;  // where the input method would show its candidates
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -65,8 +66,17 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    void SetTextInputArea(WindowId id, Box area) override;
+
+    void SetIcon(const Surface& icon) override;
 
     // --- the test API ---
+
+    // The icon set last: its width and height, and the pixel at (x, y) as
+    // 0xAARRGGBB; 0 outside it or without one.
+    int32 IconWidth();
+    int32 IconHeight();
+    uint32 IconPixel(int32 x, int32 y);
 
     void SetScreenSize(int32 width, int32 height);
 
@@ -135,6 +145,9 @@ private:
     std::map<WindowId, Window> fWindows;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
+    std::vector<uint8> fIcon;
+    int32 fIconWidth = 0;
+    int32 fIconHeight = 0;
 };
 
 // Makes a new headless backend current and returns it.
