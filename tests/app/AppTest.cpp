@@ -190,6 +190,11 @@ TEST(RoutingTest, AnAlertClosedByItsCloseBoxLeavesTheProgramWorking)
         ASSERT_NE(alert, display::kNoWindow);
         host.Screen().UserClose(alert);
         ASSERT_TRUE(host.WaitForNoWindow("* Morvalen *"));
+        // Closing the question is no "Yes": the recent file stays.
+        if (asking == Asking::RecentFile) {
+            host.Sync();
+            host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
+        }
         // The application and the main window answer again.
         host.SendToApp(BMessage(kMsgOpenPanel));
         EXPECT_NE(host.WaitForWindow("Morvalen: Open"), display::kNoWindow);
