@@ -138,6 +138,20 @@ void HeadlessBackend::SetFlags(WindowId id, uint32 flags)
         w->state.flags = flags;
 }
 
+void HeadlessBackend::SetParent(WindowId id, WindowId parent)
+{
+    std::lock_guard lock(fLock);
+    if (Window* w = Find(id))
+        w->state.parent = parent;
+}
+
+Box HeadlessBackend::FrameOf(WindowId id)
+{
+    std::lock_guard lock(fLock);
+    Window* w = Find(id);
+    return w != nullptr ? w->state.frame : Box{};
+}
+
 void HeadlessBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
     std::lock_guard lock(fLock);

@@ -223,6 +223,8 @@ public:
                        int32 maxHeight) override;
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
+    void SetParent(WindowId id, WindowId parent) override;
+    Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
     bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
                            Box changed) override;
@@ -1099,6 +1101,38 @@ void SdlBackend::SetTitle(WindowId id, const std::string& title)
         if (Window* w = Find(id))
             SDL_SetWindowTitle(w->window, title.c_str());
     });
+}
+
+void SdlBackend::SetParent(WindowId id, WindowId parent)
+{
+    Call([&] {
+        Window* w = Find(id);
+        Window* p = Find(parent);
+        if (w == nullptr || p == nullptr || w == p)
+            return;
+        // Transient for the parent (X11), its child (Wayland).
+        SDL_SetWindowModalFor(w->window, p->window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            // Window managers read the type when the window is mapped.
+            ::Display* display = info.info.x11.display;
+            const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+            XChangeProperty(display, info.info.x11.window,
+                            XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+        }
+    });
+}
+
+Box SdlBackend::FrameOf(WindowId id)
+{
+    Box frame;
+    Call([&] {
+        if (Window* w = Find(id))
+            frame = w->frame;
+    });
+    return frame;
 }
 
 void SdlBackend::SetFlags(WindowId id, uint32 flags)

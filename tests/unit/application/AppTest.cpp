@@ -379,8 +379,9 @@ TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
         EXPECT_TRUE(
             host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
         host.Screen().ReleaseModifiers(held);
+        // The file joins the recent files once it is shown.
+        EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }));
         EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
-        host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
     }
 }
 
@@ -431,6 +432,42 @@ TEST(StartupTest, TheWindowsShowTheProgramsIcon)
             varies = host.Screen().IconPixel(x, y) != host.Screen().IconPixel(24, 24);
     }
     EXPECT_TRUE(varies);
+}
+
+TEST(RoutingTest, AlertsAndTheOpenPanelAreDialogsCentredOnTheMainWindow)
+{
+    ProgramHost host;
+    host.Start();
+    // Away from the screen's corner, so that centring is not clamping.
+    host.Locked([&] {
+        host.Main()->MoveTo(300, 200);
+        host.Main()->ResizeTo(699, 499);
+    });
+    host.Sync();
+    const display::Box main = host.Screen().State(host.MainId()).frame;
+    auto expectCentred = [&](display::WindowId dialog, const char* what) {
+        const display::headless::WindowState state = host.Screen().State(dialog);
+        EXPECT_EQ(state.parent, host.MainId()) << what << " is no dialog of the main window";
+        EXPECT_NEAR(state.frame.x + state.frame.width / 2.0, main.x + main.width / 2.0, 1) << what;
+        EXPECT_NEAR(state.frame.y + state.frame.height / 2.0, main.y + main.height / 2.0, 1)
+            << what;
+    };
+
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    const display::WindowId panel = host.WaitForWindow("Morvalen: Open");
+    ASSERT_NE(panel, display::kNoWindow);
+    expectCentred(panel, "the Open panel");
+    host.Press(panel, app_test::kKeyEscape);
+    ASSERT_TRUE(host.WaitForNoWindow("Morvalen: Open"));
+
+    // The help alert (no help document lies beside the tests).
+    host.Locked([&] { host.Main()->MenuBar()->ItemAt(3)->Submenu()->ItemAt(0)->Invoke(); });
+    const display::WindowId alert = host.WaitForWindow("* Morvalen *");
+    ASSERT_NE(alert, display::kNoWindow);
+    expectCentred(alert, "the alert");
+    EXPECT_EQ(host.Screen().State(alert).flags & display::kWindowResizable, 0u);
+    host.Press(alert, app_test::kKeyU);
+    EXPECT_TRUE(host.WaitForNoWindow("* Morvalen *"));
 }
 
 TEST(RoutingTest, AMissingHelpDocumentIsReported)

@@ -36,7 +36,8 @@ struct WindowState {
     int32 maxWidth = 1 << 20;
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
-    int32 presents = 0; // how many times a frame was presented
+    int32 presents = 0;          // how many times a frame was presented
+    WindowId parent = kNoWindow; // the window it is a dialog of
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -59,6 +60,8 @@ public:
                        int32 maxHeight) override;
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
+    void SetParent(WindowId id, WindowId parent) override;
+    Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
     bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
                            Box changed) override;
