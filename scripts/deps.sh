@@ -11,7 +11,7 @@ PACKAGES="
   libjpeg62-turbo-dev libspng-dev libpng-dev libgif-dev libwebp-dev libtiff-dev
   libheif-dev libjxl-dev libexif-dev
   gettext nlohmann-json3-dev
-  fonts-dejavu-core fonts-ipafont-gothic
+  fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox
   libwayland-dev weston libdecor-0-plugin-1-cairo libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
   xdg-utils
