@@ -9,7 +9,7 @@ PACKAGES="
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libfontconfig-dev libfreetype-dev libharfbuzz-dev
   libjpeg62-turbo-dev libspng-dev libpng-dev libgif-dev libwebp-dev libtiff-dev
-  libheif-dev libjxl-dev libexif-dev
+  libheif-dev libjxl-dev libexif-dev liblcms2-dev liblcms2-utils
   gettext nlohmann-json3-dev
   fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox
