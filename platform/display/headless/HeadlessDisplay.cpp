@@ -232,6 +232,20 @@ uint32 HeadlessBackend::IconPixel(int32 x, int32 y)
     return (uint32(p[3]) << 24) | (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
 }
 
+std::vector<Box> HeadlessBackend::Monitors()
+{
+    std::lock_guard lock(fLock);
+    std::vector<Box> all{fScreen};
+    all.insert(all.end(), fOtherMonitors.begin(), fOtherMonitors.end());
+    return all;
+}
+
+void HeadlessBackend::SetOtherMonitors(std::vector<Box> monitors)
+{
+    std::lock_guard lock(fLock);
+    fOtherMonitors = std::move(monitors);
+}
+
 void HeadlessBackend::SetScreenSize(int32 width, int32 height)
 {
     std::lock_guard lock(fLock);

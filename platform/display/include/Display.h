@@ -174,6 +174,8 @@ public:
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
+    // Every monitor in screen coordinates, the main one (ScreenFrame) first.
+    virtual std::vector<Box> Monitors() { return {ScreenFrame()}; }
 
     // The picture that window lists and task bars show for every window of
     // the program, made now or later: 32-bit B, G, R, A rows. Copied.

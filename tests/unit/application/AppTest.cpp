@@ -287,6 +287,31 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
     host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), fallback); });
 }
 
+// A window quit on a second monitor comes back there, and goes full screen
+// on that monitor, not on the main one.
+TEST(StartupTest, AWindowOnASecondMonitorComesBackThereAndGoesFullScreenOnIt)
+{
+    ProgramHost host;
+    host.Screen().SetOtherMonitors({display::Box{1920, 0, 1280, 1024}});
+    TExitStates exitStates;
+    exitStates.fWindowFrame = BRect(2000, 100, 2599, 599);
+    ASSERT_EQ(exitStates.SaveToFile(), B_OK);
+    host.Start();
+    float top = 0;
+    host.Locked([&] {
+        EXPECT_EQ(host.Main()->Frame(), BRect(2000, 100, 2599, 599));
+        top = host.Main()->Viewer()->Frame().top;
+        host.Main()->Viewer()->SetFullScreen(true);
+    });
+    host.Sync();
+    // Menu bar above the monitor's top edge, status bar below its bottom.
+    host.Locked([&] {
+        EXPECT_EQ(host.Main()->Frame(), BRect(1920, -top, 1920 + 1279, 1023 + 14));
+        host.Main()->Viewer()->SetFullScreen(false);
+        EXPECT_EQ(host.Main()->Frame(), BRect(2000, 100, 2599, 599));
+    });
+}
+
 // A file whose frame is far larger than the screen starts the program with
 // the default frame, instead of asking for a framebuffer of terabytes.
 TEST(StartupTest, AStoredFrameLargerThanTheScreenGivesTheDefaultFrame)

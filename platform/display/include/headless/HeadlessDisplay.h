@@ -68,6 +68,7 @@ public:
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    std::vector<Box> Monitors() override;
     void SetIcon(const Surface& icon) override;
 
     // --- the test API ---
@@ -79,6 +80,8 @@ public:
     uint32 IconPixel(int32 x, int32 y);
 
     void SetScreenSize(int32 width, int32 height);
+    // Monitors beside the main screen, in screen coordinates.
+    void SetOtherMonitors(std::vector<Box> monitors);
 
     std::vector<WindowId> Windows();
     // The first window with this title, kNoWindow if none.
@@ -145,6 +148,7 @@ private:
     std::map<WindowId, Window> fWindows;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
+    std::vector<Box> fOtherMonitors;
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
