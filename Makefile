@@ -1,9 +1,12 @@
 # make run   - install what is missing, build, and open samples/ (or DIR=...)
 # make test  - install what is missing, build, and run every test, then the
-#              sanitizer runs (ASan+UBSan over the unit tests, TSan over the
-#              thread and looper tests)
+#              unit tests built with clang (build-clang/), then the sanitizer
+#              runs (ASan+UBSan over the unit tests, TSan over the thread and
+#              looper tests); warnings are errors in the gcc and clang builds
 # make fuzz  - build the libFuzzer targets with clang into build-fuzz/
 # make bench - build and run the benchmarks
+# make peers - build, then compare the viewer with the peer viewers side by side
+#              (scripts/peers.sh; OUT=... for the report's folder)
 
 JOBS    ?= $(shell nproc)
 BUILD   ?= build
@@ -11,7 +14,7 @@ DIR     ?= samples
 CMAKE   := cmake -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 CTEST   := ctest --output-on-failure -j $(JOBS) --timeout 600
 
-.PHONY: all deps build run test test-main test-asan test-tsan fuzz bench clean
+.PHONY: all deps build run test test-main test-clang test-asan test-tsan fuzz bench peers clean
 
 all: build
 
@@ -27,10 +30,15 @@ build: deps $(BUILD)/build.ninja
 run: build
 	@./scripts/run.sh $(BUILD) "$(DIR)"
 
-test: test-main test-asan test-tsan
+test: test-main test-clang test-asan test-tsan
 
 test-main: build
 	cd $(BUILD) && $(CTEST)
+
+test-clang: deps
+	$(CMAKE) -S . -B build-clang -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build-clang -j $(JOBS)
+	cd build-clang && $(CTEST) -L unit
 
 test-asan: deps
 	$(CMAKE) -S . -B build-asan -DMORVALEN_SANITIZE=address
@@ -50,5 +58,8 @@ fuzz: deps
 bench: build
 	@./scripts/bench.sh $(BUILD)
 
+peers: build
+	@./scripts/peers.sh $(BUILD) $(OUT)
+
 clean:
-	rm -rf build build-asan build-tsan build-fuzz
+	rm -rf build build-clang build-asan build-tsan build-fuzz

@@ -27,6 +27,9 @@ constexpr float kTextRectHeight = 10000;
 // Without a screen to measure, the box is held to this height.
 constexpr float kFallbackMaxBoxHeight = 4096;
 
+// Ends the last line of a box that cannot hold the whole text.
+constexpr char kEllipsis[] = "\u2026";
+
 std::string to_upper_ascii(std::string s)
 {
     for (char& c : s) {
@@ -313,9 +316,16 @@ void TComment::Resize(float width)
     LayOut(maxLines);
 
     DeleteBox();
+    fCut = false;
     if (fText.empty())
         return;
     const int32 lines = std::min(fLayoutEngine->CountLines(), maxLines);
+    // Cut: more lines than the box holds, or text beyond what was laid out
+    // (other than the breaks that end it).
+    fCut = fLayoutEngine->CountLines() > lines;
+    for (size_t i = static_cast<size_t>(fLayoutEngine->TextLength()); !fCut && i < fText.size();
+         i++)
+        fCut = !is_line_end(fText[i]);
     float widest = 0;
     for (int32 i = 0; i < lines; i++)
         widest = std::max(widest, fLayoutEngine->LineWidth(i));
@@ -363,12 +373,14 @@ int32 TComment::MaxBoxLines(float lineHeight, float padding) const
     float maxHeight = BScreen(B_MAIN_SCREEN_ID).Frame().Height() + 1;
     if (!(maxHeight >= 1))
         maxHeight = kFallbackMaxBoxHeight;
+    if (fMaxHeight > 0)
+        maxHeight = std::min(maxHeight, fMaxHeight);
     if (!(lineHeight > 0))
         return std::numeric_limits<int32>::max();
     const float fitting = (maxHeight - 2 * padding) / lineHeight;
     return fitting < 1 ? 1
-                       : static_cast<int32>(
-                             std::min<float>(fitting, std::numeric_limits<int32>::max() / 2));
+                       : static_cast<int32>(std::min(
+                             fitting, static_cast<float>(std::numeric_limits<int32>::max() / 2)));
 }
 
 status_t TComment::SetFont()
@@ -421,8 +433,23 @@ void TComment::Draw()
         // The line break that ends a line (CR, LF or both) is not drawn.
         while (end > start && is_line_end(text[end - 1]))
             end--;
-        fDrawingView->DrawString(text + start, end - start,
-                                 BPoint(padding, padding + height.ascent + i * lineHeight));
+        const BPoint where(padding, padding + height.ascent + i * lineHeight);
+        if (fCut && i == lines - 1) {
+            // The last line the box holds ends in an ellipsis, for which it
+            // gives up as many of its characters as needed.
+            const float room = fLayoutEngine->TextRect().Width();
+            std::string line(text + start, static_cast<size_t>(end - start));
+            while (!line.empty() && fDrawingView->StringWidth((line + kEllipsis).c_str()) > room) {
+                while (!line.empty() && is_utf8_continuation(line.back()))
+                    line.pop_back();
+                if (!line.empty())
+                    line.pop_back();
+            }
+            line += kEllipsis;
+            fDrawingView->DrawString(line.c_str(), static_cast<int32>(line.size()), where);
+            continue;
+        }
+        fDrawingView->DrawString(text + start, end - start, where);
     }
     fDrawingView->Sync();
     fBoxBitmap->Unlock();

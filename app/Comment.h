@@ -110,6 +110,12 @@ public:
     // as wide as the widest line and its padding, and one line height (the
     // font's ascent + descent + leading) per line high.
     void Resize(float width);
+    // The box is never taller than this many pixels (0: than the screen);
+    // the next Resize applies it. A text with more lines than fit is cut
+    // after the last whole line, which ends in an ellipsis.
+    void SetMaxHeight(float height) { fMaxHeight = height; }
+    // Whether the box shows less than the whole text.
+    bool IsCut() const { return fCut; }
 
     // Takes the comment font's family and size from gPrefs, applies them and
     // lays the text out again. Always B_OK.
@@ -159,6 +165,8 @@ private:
     int32 MaxBoxLines(float lineHeight, float padding) const;
 
     float fWidth = 0;
+    float fMaxHeight = 0;
+    bool fCut = false;
     std::string fText;
     std::optional<Ahead> fAhead;
     BBitmap* fBoxBitmap = nullptr; // with fDrawingView as its child

@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <TypeConstants.h>
 
+#include "toolkit/MiscUtils.h"
 #include "toolkit/VELTRAUtils.h"
 
 #ifndef MORVALEN_VERSION
@@ -190,4 +191,66 @@ BMessage* create_display_option_message(uint32 what, int32 option)
     BMessage* message = new BMessage(what);
     message->AddInt32(kFieldDispOpt, option);
     return message;
+}
+
+// #pragma mark - the notices
+
+namespace
+{
+
+bool colors_differ(const TPrefs& a, const TPrefs& b)
+{
+    for (int32 i = 0; i < kColTargetCount; i++) {
+        if (!is_same_rgb_color(a.fColors[i], b.fColors[i]))
+            return true;
+    }
+    return false;
+}
+
+template <auto Field> bool field_differs(const TPrefs& a, const TPrefs& b)
+{
+    return a.*Field != b.*Field;
+}
+
+constexpr uint32 kMainOnly = kPrefReachMainWindow;
+constexpr uint32 kMainAndDialog = kPrefReachMainWindow | kPrefReachPrefsDialog;
+
+} // namespace
+
+const pref_notice PREF_NOTICES[] = {
+    {kMsgPrefEnableCommentChanged, kMainAndDialog, field_differs<&TPrefs::fEnableComment>},
+    {kMsgPrefCommentAlignChanged, kMainOnly, field_differs<&TPrefs::fCommentAlign>},
+    {kMsgPrefCommentFontFamilyChanged, kMainOnly, field_differs<&TPrefs::fCommentFontFamily>},
+    {kMsgPrefCommentFileExtsChanged, kMainOnly, field_differs<&TPrefs::fCommentFileExts>},
+    {kMsgPrefCommentEncodingChanged, kMainOnly, field_differs<&TPrefs::fCommentEncoding>},
+    {kMsgPrefColChanged, kMainOnly, colors_differ},
+    {kMsgPrefDisplayOptionChanged, kMainAndDialog, field_differs<&TPrefs::fDisplayOption>},
+    {kMsgPrefEnablePreloadChanged, kMainOnly, field_differs<&TPrefs::fEnablePreload>},
+    // The three numbers come last: their text fields announce them as they
+    // are typed, so a comparison finds them changed only after a return to
+    // other values (Cancel, Defaults).
+    {kMsgPrefCommentMarginChanged, kMainOnly, field_differs<&TPrefs::fCommentMargin>},
+    {kMsgPrefCommentPaddingChanged, kMainOnly, field_differs<&TPrefs::fCommentPadding>},
+    {kMsgPrefCommentFontSizeChanged, kMainOnly, field_differs<&TPrefs::fCommentFontSize>},
+};
+
+const int32 kPrefNoticeCount = sizeof PREF_NOTICES / sizeof PREF_NOTICES[0];
+
+const pref_notice* find_pref_notice(uint32 what)
+{
+    for (const pref_notice& notice : PREF_NOTICES) {
+        if (notice.code == what)
+            return &notice;
+    }
+    return nullptr;
+}
+
+std::vector<uint32> pref_differences(const TPrefs& before, const TPrefs& after)
+{
+    std::vector<uint32> codes;
+    for (const pref_notice& notice : PREF_NOTICES) {
+        if (notice.differs(before, after))
+            codes.push_back(notice.code);
+    }
+    return codes;
 }

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include <GraphicsDefs.h>
+#include <KeyDefs.h>
 #include <Rect.h>
 #include <SupportDefs.h>
 
 #include "toolkit/Archivable.h"
+#include "toolkit/VELTRAUtils.h"
 
 class BMessage;
 
@@ -27,7 +29,7 @@ class BMessage;
 
 inline constexpr char gAppSignature[] = "application/x-vnd.VELTRA-Morvalen";
 inline constexpr char gAppNameE[] = "Morvalen"; // product name, a catalogue key
-inline constexpr char gAppAuthorE[] = "VELTRA"; // maker's name, a catalogue key
+// gAppAuthorE, the maker's name, comes with the maker's toolkit (VELTRAUtils.h).
 extern const char gAppVer[];                    // the version, e.g. "0.1.0"
 // The copyright notice, a format: "%AppAuthor%" is replaced after lookup.
 inline constexpr char gCright[] = "Copyright (C) 2026 %AppAuthor%";
@@ -40,7 +42,8 @@ inline constexpr char kExitStatesFileName[] = "Morvalen_ExitStates.arc";
 
 // Held together while the program starts, these four modifiers delete the
 // preferences and exit-state files; held while it saves, they block saving.
-inline constexpr uint32 kResetSettingsModifiers = 0x47; // Shift|Command|Control|Option
+inline constexpr uint32 kResetSettingsModifiers =
+    B_SHIFT_KEY | B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY;
 
 // --- Display options (preference "DsOp") ---
 
@@ -108,27 +111,6 @@ enum : uint32 {
     kMsgPrefEnablePreloadChanged = 'pepc',
 };
 
-// Whether the code is one of the preference-change notices above.
-inline bool is_pref_notice(uint32 what)
-{
-    switch (what) {
-    case kMsgPrefCommentAlignChanged:
-    case kMsgPrefCommentEncodingChanged:
-    case kMsgPrefCommentFontFamilyChanged:
-    case kMsgPrefColChanged:
-    case kMsgPrefCommentMarginChanged:
-    case kMsgPrefCommentPaddingChanged:
-    case kMsgPrefCommentFontSizeChanged:
-    case kMsgPrefCommentFileExtsChanged:
-    case kMsgPrefDisplayOptionChanged:
-    case kMsgPrefEnableCommentChanged:
-    case kMsgPrefEnablePreloadChanged:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The int32 field that carries a display option in a message.
 inline constexpr char kFieldDispOpt[] = "DispOpt";
 
@@ -183,6 +165,45 @@ public:
 
 extern TPrefs gPrefs;
 extern TExitStates gExitStates;
+
+// --- Who hears of a preference change ---
+//
+// One row per notice: the field it announces (told apart by comparing two
+// records) and where the application forwards it. Adding a preference means
+// adding its field to TPrefs, a row here and the viewer's reaction (the
+// viewer's own table in MorvalenView.cpp); the routing through the
+// application and the main window and the announcement of the differences
+// after Cancel or Defaults follow from the row.
+
+enum : uint32 {
+    kPrefReachMainWindow = 1 << 0,  // and on to the viewer
+    kPrefReachPrefsDialog = 1 << 1, // changed outside the dialog too (View menu)
+};
+
+struct pref_notice {
+    uint32 code;
+    uint32 reach; // kPrefReach... bits
+    // Whether the announced field differs between two records.
+    bool (*differs)(const TPrefs& before, const TPrefs& after);
+};
+
+// Every notice, in the order in which the differences between two records
+// are announced.
+extern const pref_notice PREF_NOTICES[];
+extern const int32 kPrefNoticeCount;
+
+// The row of a notice code, or null when the code is none of them.
+const pref_notice* find_pref_notice(uint32 what);
+
+// Whether the code is one of the preference-change notices.
+inline bool is_pref_notice(uint32 what)
+{
+    return find_pref_notice(what) != nullptr;
+}
+
+// The notice codes of every field that differs between the two records, in
+// the order of PREF_NOTICES; empty for equal records.
+std::vector<uint32> pref_differences(const TPrefs& before, const TPrefs& after);
 
 // Reads the int32 "DispOpt" of message into gPrefs' display option (no range
 // test). B_ERROR, and no change, when the field is missing.

@@ -35,6 +35,11 @@ TImage::~TImage()
     delete fOrgImage;
 }
 
+bool TImage::HasAlpha() const
+{
+    return fOrgImage != nullptr && fOrgImage->ColorSpace() == B_RGBA32;
+}
+
 void TImage::Resize(float width, float height)
 {
     Resize(width, height, gPrefs.fDisplayOption);

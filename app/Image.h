@@ -56,6 +56,9 @@ public:
     BBitmap* Image() const { return fImage; }
     // The decoded bitmap (null when decoding failed), owned by the image.
     BBitmap* OrgImage() const { return fOrgImage; }
+    // Whether the decoded picture has an alpha channel (it is then
+    // composited over the viewer's background colour).
+    bool HasAlpha() const;
     TComment* Comment() { return &fComment; }
 
     // Makes the display bitmap fit the area of the given extents under the

@@ -17,6 +17,8 @@
 #include "app/Common.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
+#include "dialogs/PropertyWindow.h"
+#include "toolkit/VELTRAAbout.h"
 #include "app/ProgramIcon.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
@@ -32,15 +34,18 @@ std::string product_text(const char* key)
     return text.String();
 }
 
-// A one-button warning about something the user must know of.
-void show_warning(const char* key)
+// A one-button warning about something the user must know of; a hint key
+// adds a second line.
+void show_warning(const char* key, const char* hintKey = nullptr)
 {
     const std::string format = acc_key_format();
     const std::string title = product_text("* %AppName% *");
     const std::string button =
         merge_accelerator_key(format, "U", be_locale->GetString("Understand"));
-    show_alert(title.c_str(), be_locale->GetString(key), button.c_str(), nullptr, nullptr, -1,
-               B_WARNING_ALERT);
+    std::string text = be_locale->GetString(key);
+    if (hintKey != nullptr)
+        text = text + "\n" + be_locale->GetString(hintKey);
+    show_alert(title.c_str(), text.c_str(), button.c_str(), nullptr, nullptr, -1, B_WARNING_ALERT);
 }
 
 bool is_finite(BRect r)
@@ -96,6 +101,9 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgShowHelp:
         MItemHelpClicked();
         break;
+    case kMsgShowImageInfo:
+        MItemShowImageInfoClicked();
+        break;
     case B_CANCEL:
         OpenPanelClosed(message);
         break;
@@ -108,10 +116,8 @@ void TMorvalenApp::MessageReceived(BMessage* message)
         forward_to_window(message, fMainWindow);
         break;
     default:
-        // The display option and the comment switch change from the View
-        // menu as well; the other notices come from the preferences dialog.
-        if (is_pref_notice(message->what)) {
-            forward_to_window(message, fMainWindow);
+        if (const pref_notice* notice = find_pref_notice(message->what)) {
+            PrefChanged(message, *notice);
             break;
         }
         BApplication::MessageReceived(message);
@@ -122,6 +128,12 @@ void TMorvalenApp::MessageReceived(BMessage* message)
 void TMorvalenApp::RefsReceived(BMessage* message)
 {
     forward_to_window(message, fMainWindow);
+}
+
+void TMorvalenApp::PrefChanged(BMessage* message, const pref_notice& notice)
+{
+    if (notice.reach & kPrefReachMainWindow)
+        forward_to_window(message, fMainWindow);
 }
 
 void TMorvalenApp::IAPChanged(BMessage* message)
@@ -143,6 +155,9 @@ bool TMorvalenApp::QuitRequested()
 
 void TMorvalenApp::Quit()
 {
+    if (fAboutWindow != nullptr && fAboutWindow->Lock())
+        fAboutWindow->Quit();
+    fAboutWindow = nullptr;
     if (fMainWindow != nullptr && fMainWindow->Lock()) {
         fMainWindow->Hide();
         fMainWindow->Quit(); // records the frame in gExitStates
@@ -186,6 +201,59 @@ void TMorvalenApp::OpenPanelClosed(BMessage* message)
     // Only our own panel's thread is touched, whatever the pointer says.
     if (source == fOpenPanel)
         set_file_panel_priority(fOpenPanel, kOpenPanelHiddenPriority);
+}
+
+// #pragma mark - the dialogs
+
+BRect TMorvalenApp::DialogFrame() const
+{
+    BRect frame(50, 70, 350, 300);
+    if (fMainWindow != nullptr && fMainWindow->Lock()) {
+        frame = fMainWindow->Frame();
+        fMainWindow->Unlock();
+        frame.top += kDialogOffset;
+    }
+    return frame;
+}
+
+void TMorvalenApp::AboutRequested()
+{
+    if (fAboutWindow == nullptr) {
+        const BRect frame = DialogFrame();
+        fAboutWindow = new TVELTRAAboutWindow(frame, nullptr);
+        fAboutWindow->IntelligentMoveTo(frame.LeftTop());
+        fAboutWindow->SetAppInfo(gAppNameE, gAppVer, gCright);
+    }
+    if (fAboutWindow->Lock()) {
+        fAboutWindow->Appear();
+        fAboutWindow->Unlock();
+    }
+}
+
+void TMorvalenApp::MItemShowImageInfoClicked()
+{
+    const BRect frame = DialogFrame();
+    TPropertyWindow* window = nullptr;
+    bool noImage = true;
+    // The dialog copies what it shows while the viewer holds still.
+    if (fMainWindow != nullptr && fMainWindow->Lock()) {
+        if (const TImage* image = fMainWindow->CurrentImage()) {
+            noImage = false;
+            window = new TPropertyWindow(frame, image);
+        }
+        fMainWindow->Unlock();
+    }
+    if (noImage) {
+        show_warning("@Err_No_Image_Is_Displayed@");
+        return;
+    }
+    if (window->InitCheck() != B_OK) {
+        delete window;
+        show_warning("@Err_Cannot_Show_Image_Info_Win@", "@Hint_Excutable_Maybe_Broken@");
+        return;
+    }
+    window->IntelligentMoveTo(frame.LeftTop());
+    window->Appear();
 }
 
 // #pragma mark - help

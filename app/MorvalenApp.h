@@ -17,10 +17,15 @@ class BFilePanel;
 class BMessage;
 class BWindow;
 class TMorvalenWindow;
+class TVELTRAAboutWindow;
+struct pref_notice;
 
 // The Open panel's thread priority while it is shown and while it is hidden.
 inline constexpr int32 kOpenPanelShownPriority = 15;
 inline constexpr int32 kOpenPanelHiddenPriority = 5;
+
+// How far below the main window's top the dialogs open.
+inline constexpr float kDialogOffset = 20;
 
 class TMorvalenApp : public BApplication
 {
@@ -37,19 +42,32 @@ public:
     // Passes the message unchanged to the main window.
     void RefsReceived(BMessage* message) override;
 
+    // Shows the About box, made on the first request.
+    void AboutRequested() override;
+    // Shows a new information dialog for the image on show, or an alert.
+    void MItemShowImageInfoClicked();
+
     void MenuOpenClicked();
     void SetOpenPanelLabels();
     void MItemHelpClicked();
 
     TMorvalenWindow* MainWindow() const { return fMainWindow; }
     BFilePanel* OpenPanel() const { return fOpenPanel; }
+    TVELTRAAboutWindow* AboutWindow() const { return fAboutWindow; }
 
 private:
     void OpenPanelClosed(BMessage* message);
     void IAPChanged(BMessage* message);
+    // Forwards a preference notice where its row of PREF_NOTICES says.
+    void PrefChanged(BMessage* message, const pref_notice& notice);
+
+    // The rectangle dialogs are made with: the main window's frame with its
+    // top 20 pixels lower; its top-left corner is where they are placed.
+    BRect DialogFrame() const;
 
     BFilePanel* fOpenPanel = nullptr;
     TMorvalenWindow* fMainWindow = nullptr;
+    TVELTRAAboutWindow* fAboutWindow = nullptr;
 };
 
 // The frame the main window is made with: the stored frame, unless it cannot

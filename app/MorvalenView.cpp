@@ -85,7 +85,10 @@ void TMorvalenView::ForgetLoadThreads()
     std::vector<thread_id> threads;
     for (TLoadThread* loader : fLoadThreads) {
         threads.push_back(loader->ThreadID());
-        delete loader; // waits until its body has returned
+        // Not waited for: a loader in the middle of a large picture would
+        // hold up the window's end (and the program's) until it is decoded.
+        // It reports nothing once asked to end, and deletes itself.
+        loader->Abandon();
     }
     fLoadThreads.clear();
     fWaitingThread = 0;
@@ -107,6 +110,42 @@ void TMorvalenView::ForgetLoadThreads()
         delete message;
     }
     queue->Unlock();
+}
+
+namespace
+{
+
+// What the viewer redoes for each preference notice (see PREF_NOTICES).
+struct pref_reaction {
+    uint32 code;
+    void (TMorvalenView::*react)();
+};
+
+constexpr pref_reaction kPrefReactions[] = {
+    {kMsgPrefDisplayOptionChanged, &TMorvalenView::PrefDisplayOptionChanged},
+    {kMsgPrefEnablePreloadChanged, &TMorvalenView::PrefEnablePreloadChanged},
+    {kMsgPrefEnableCommentChanged, &TMorvalenView::PrefEnableCommentChanged},
+    {kMsgPrefCommentEncodingChanged, &TMorvalenView::PrefCommentEncodingChanged},
+    {kMsgPrefCommentFileExtsChanged, &TMorvalenView::PrefCommentFileExtsChanged},
+    {kMsgPrefCommentPaddingChanged, &TMorvalenView::PrefCommentPaddingChanged},
+    {kMsgPrefCommentMarginChanged, &TMorvalenView::PrefCommentMarginChanged},
+    {kMsgPrefCommentAlignChanged, &TMorvalenView::PrefCommentAlignChanged},
+    {kMsgPrefCommentFontSizeChanged, &TMorvalenView::PrefCommentFontSizeChanged},
+    {kMsgPrefCommentFontFamilyChanged, &TMorvalenView::PrefCommentFontFamilyChanged},
+    {kMsgPrefColChanged, &TMorvalenView::PrefColChanged},
+};
+
+} // namespace
+
+bool TMorvalenView::PrefChanged(uint32 code)
+{
+    for (const pref_reaction& reaction : kPrefReactions) {
+        if (reaction.code == code) {
+            (this->*reaction.react)();
+            return true;
+        }
+    }
+    return false;
 }
 
 void TMorvalenView::MessageReceived(BMessage* message)
@@ -146,40 +185,9 @@ void TMorvalenView::MessageReceived(BMessage* message)
     case kMsgLaunchLoadThread:
         LaunchLoadThreadRqtd(message);
         break;
-    case kMsgPrefDisplayOptionChanged:
-        PrefDisplayOptionChanged();
-        break;
-    case kMsgPrefEnablePreloadChanged:
-        PrefEnablePreloadChanged();
-        break;
-    case kMsgPrefEnableCommentChanged:
-        PrefEnableCommentChanged();
-        break;
-    case kMsgPrefCommentEncodingChanged:
-        PrefCommentEncodingChanged();
-        break;
-    case kMsgPrefCommentFileExtsChanged:
-        PrefCommentFileExtsChanged();
-        break;
-    case kMsgPrefCommentPaddingChanged:
-        PrefCommentPaddingChanged();
-        break;
-    case kMsgPrefCommentMarginChanged:
-        PrefCommentMarginChanged();
-        break;
-    case kMsgPrefCommentAlignChanged:
-        PrefCommentAlignChanged();
-        break;
-    case kMsgPrefCommentFontSizeChanged:
-        PrefCommentFontSizeChanged();
-        break;
-    case kMsgPrefCommentFontFamilyChanged:
-        PrefCommentFontFamilyChanged();
-        break;
-    case kMsgPrefColChanged:
-        PrefColChanged();
-        break;
     default:
+        if (PrefChanged(message->what))
+            break;
         TBasicView::MessageReceived(message);
         break;
     }

@@ -131,6 +131,13 @@ public:
     // --- Drawing ---
     void DisplayCurrentImage();
     void DrawProgressString();
+    // Says over the current image that the file at path cannot be read.
+    void DrawCannotReadString(const std::string& path);
+    // Lays the current image's comment out for a box of that width that
+    // fits the area's height.
+    void ResizeComment(float width);
+    // Shows text in the current image's comment box and draws it now.
+    void DrawMessageString(const std::string& text);
     void Clear();
     void MItemEnableCommentClicked();
     void PrefCommentEncodingChanged();
@@ -142,6 +149,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Runs the reaction to a preference notice; false for other codes.
+    bool PrefChanged(uint32 code);
 
     // --- Input ---
     void ScrollUp();

@@ -6,10 +6,12 @@
 #include <Application.h>
 #include <Bitmap.h>
 #include <Locale.h>
+#include <String.h>
 #include <Window.h>
 
 #include "app/Common.h"
 #include "app/Image.h"
+#include "toolkit/StringUtils.h"
 
 void TMorvalenView::DisplayCurrentImage()
 {
@@ -28,7 +30,7 @@ void TMorvalenView::DisplayCurrentImage()
     ResizeWindow(fCurrentImage);
     TComment* comment = fCurrentImage->Comment();
     comment->Load(fCurrentImage->FileName());
-    comment->Resize(Bounds().Width() - 2 * CommentMargin());
+    ResizeComment(Bounds().Width() - 2 * CommentMargin());
     comment->SetFont();
     FrameResized(Bounds().Width(), Bounds().Height());
     SetWinTitle(fIndex < fNames.size() ? fNames[fIndex] : fCurrentImage->FileName());
@@ -84,8 +86,17 @@ void TMorvalenView::Draw(BRect updateRect)
             destination = destination & part;
             source = destination.OffsetByCopy(h - x, v - y);
         }
-        if (destination.IsValid())
-            target->DrawBitmap(display, source, destination);
+        if (destination.IsValid()) {
+            if (fCurrentImage->HasAlpha()) {
+                // What is transparent shows the background colour.
+                target->FillRect(destination);
+                target->SetDrawingMode(B_OP_ALPHA);
+                target->DrawBitmap(display, source, destination);
+                target->SetDrawingMode(B_OP_COPY);
+            } else {
+                target->DrawBitmap(display, source, destination);
+            }
+        }
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
             fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
@@ -100,6 +111,18 @@ void TMorvalenView::Draw(BRect updateRect)
 
 void TMorvalenView::DrawProgressString()
 {
+    DrawMessageString(be_locale->GetString("Just a moment..."));
+}
+
+void TMorvalenView::DrawCannotReadString(const std::string& path)
+{
+    BString text = be_locale->GetString("@Err_Cannot_Read_Image %FileName%@");
+    text.ReplaceAll("%FileName%", extract_file_name(path).c_str());
+    DrawMessageString(text.String());
+}
+
+void TMorvalenView::DrawMessageString(const std::string& text)
+{
     if (fCurrentImage == nullptr)
         return;
     TComment* comment = fCurrentImage->Comment();
@@ -110,7 +133,7 @@ void TMorvalenView::DrawProgressString()
         old.OffsetTo(CommentPoint(old));
         hadBox = true;
     }
-    comment->SetProgressMessage(be_locale->GetString("Just a moment..."));
+    comment->SetProgressMessage(text);
     BRect area = old;
     if (comment->Image() != nullptr) {
         BRect box = comment->Image()->Bounds();
@@ -161,7 +184,7 @@ void TMorvalenView::PrefCommentPaddingChanged()
 {
     if (fCurrentImage == nullptr)
         return;
-    fCurrentImage->Comment()->Resize(AreaWidth() - 2 * CommentMargin());
+    ResizeComment(AreaWidth() - 2 * CommentMargin());
     Invalidate();
 }
 

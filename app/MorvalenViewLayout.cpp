@@ -9,6 +9,7 @@
 #include <Screen.h>
 #include <Window.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/Common.h"
@@ -180,9 +181,18 @@ void TMorvalenView::FrameResized(float width, float height)
     default:
         break;
     }
-    fCurrentImage->Comment()->Resize(width - BarsWidth() - 2 * CommentMargin());
+    ResizeComment(width - BarsWidth() - 2 * CommentMargin());
     ResizeOffscreen();
     InvalidateArea();
+}
+
+void TMorvalenView::ResizeComment(float width)
+{
+    // The box stays inside the area, within its margins, however long the
+    // comment: a taller one would hide the beginning of its text.
+    TComment* comment = fCurrentImage->Comment();
+    comment->SetMaxHeight(std::max(1.0f, AreaHeight() + 1 - 2 * CommentMargin()));
+    comment->Resize(width);
 }
 
 void TMorvalenView::InvalidateArea()

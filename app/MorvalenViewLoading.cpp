@@ -15,7 +15,9 @@ namespace
 {
 
 // The keys that step or scroll: while one is held, no loader is started.
-constexpr uint8 kSteppingKeys[] = {0x1e, 0x21, 0x36, 0x57, 0x5e, 0x61, 0x62, 0x63};
+using namespace key_codes;
+constexpr uint8 kSteppingKeys[] = {kKeyBackspace, kKeyPageUp,    kKeyPageDown,  kKeyUpArrow,
+                                   kKeySpace,     kKeyLeftArrow, kKeyDownArrow, kKeyRightArrow};
 
 bool is_stepping_key_held()
 {
@@ -175,9 +177,8 @@ void TMorvalenView::ImageLoaded(BMessage* message)
 
     const std::string current = fIndex < fNames.size() ? fNames[fIndex] : std::string();
     if (thread != 0 && thread == fWaitingThread) {
-        if (image == nullptr) {
-            Clear();
-        } else {
+        const char* failed = nullptr;
+        if (image != nullptr) {
             const int32 slot = image->NextImageFileName() == current ? 1 : 0;
             PushCurrentInto(slot, image);
             fIndex = PositionOf(fCurrentImage);
@@ -185,6 +186,18 @@ void TMorvalenView::ImageLoaded(BMessage* message)
             ResetScrollState();
             DisplayCurrentImage();
             LaunchLoadThread(slot == 1 ? -1 : +1);
+        } else if (message->FindString(kFieldFailedFile, &failed) == B_OK) {
+            // The awaited file cannot be read: it becomes the position, so
+            // that the next move goes on past it, and the picture stays.
+            auto it = std::find(fNames.begin(), fNames.end(), std::string(failed));
+            if (it != fNames.end())
+                fIndex = static_cast<uint32>(it - fNames.begin());
+            DrawCannotReadString(failed);
+        } else if (fCurrentImage != nullptr) {
+            // Nothing further to show: the progress message goes.
+            DisplayCurrentImage();
+        } else {
+            Clear();
         }
         fWaitingThread = 0;
     } else if (image != nullptr) {

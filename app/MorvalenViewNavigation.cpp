@@ -134,6 +134,9 @@ status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* inf
     }
     if (image->InitCheck() != B_OK) {
         delete image;
+        // In place of the progress message: the previous image stays, and
+        // the next move goes on from this file.
+        DrawCannotReadString(fNames[index]);
         return B_ERROR;
     }
     PushCurrentInto(0, image);

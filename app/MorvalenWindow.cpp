@@ -1,5 +1,8 @@
 #include "app/MorvalenWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <AppDefs.h>
 #include <Application.h>
 #include <Entry.h>
@@ -91,7 +94,7 @@ TMorvalenWindow::TMorvalenWindow(BRect frame)
     fMenuBar = new BMenuBar(BRect(0, 0, 0, 0), "MenuBar", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_TOP,
                             B_ITEMS_IN_ROW, true);
     AddChild(fMenuBar);
-    SetSizeLimits(70, 10000, fMenuBar->Bounds().Height() + 84, 10000);
+    SetSizeLimits(kMinWidth, 10000, fMenuBar->Bounds().Height() + 84, 10000);
 
     BRect viewerFrame = frame;
     viewerFrame.OffsetTo(B_ORIGIN);
@@ -170,6 +173,22 @@ void TMorvalenWindow::CreateMenu()
     UpdateEnableCommentCompos();
     fMRUF.SetTgtMenu(fMRUFMenu);
     GenerateMenuMRUF();
+    FitSizeLimitsToMenuBar();
+}
+
+void TMorvalenWindow::FitSizeLimitsToMenuBar()
+{
+    // Never narrower than the menu bar's titles, however small the image
+    // the window is fitted to: a cut bar hides whole menus.
+    float barWidth = 0;
+    float barHeight = 0;
+    fMenuBar->GetPreferredSize(&barWidth, &barHeight);
+    const float minWidth = std::max(kMinWidth, std::ceil(barWidth));
+    float oldMin, maxWidth, minHeight, maxHeight;
+    GetSizeLimits(&oldMin, &maxWidth, &minHeight, &maxHeight);
+    SetSizeLimits(minWidth, maxWidth, minHeight, maxHeight);
+    if (Bounds().Width() < minWidth)
+        ResizeTo(minWidth, Bounds().Height());
 }
 
 void TMorvalenWindow::DestroyMenu()

@@ -42,6 +42,8 @@ inline constexpr uint32 kMsgDeleteAllMRUFs = '_dam';
 
 inline constexpr char kMRUFFileName[] = "Morvalen_MRUFs.arc";
 inline constexpr int32 kMainWindowMRUFs = 10;
+// The narrowest the main window gets when its menu bar is narrower still.
+inline constexpr float kMinWidth = 70;
 
 class TMorvalenWindow : public TBasicWindow
 {
@@ -59,6 +61,9 @@ public:
     // Rebuilds every menu with the texts of the new language.
     void LanguageChanged() override;
 
+    // The smallest width is the menu bar's whole width, and at least
+    // kMinWidth; called whenever the menus are built.
+    void FitSizeLimitsToMenuBar();
     void CreateMenu();
     void DestroyMenu();
     void UpdateDisplayOptionCompos();

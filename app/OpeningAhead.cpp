@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -112,12 +113,10 @@ std::unique_ptr<TOpeningAhead> TOpeningAhead::Take(const entry_ref& ref)
         std::lock_guard<std::mutex> guard(gAheadLock);
         ahead = std::move(gAhead);
     }
-    if (ahead == nullptr)
-        return nullptr;
-    ahead->fThread.join();
     // Work for another entry is of no use any more.
-    if (ahead->fPath != ref.FullPath())
+    if (ahead == nullptr || ahead->fPath != ref.FullPath())
         return nullptr;
+    ahead->WaitUntil([&] { return ahead->fListed; });
     return ahead;
 }
 
@@ -142,8 +141,25 @@ TOpeningAhead::~TOpeningAhead()
     delete fImage;
 }
 
+void TOpeningAhead::WaitUntil(const std::function<bool()>& ready)
+{
+    std::unique_lock<std::mutex> guard(fLock);
+    fChanged.wait(guard, [&] { return fDone || ready(); });
+}
+
+void TOpeningAhead::Publish(const std::function<void()>& change)
+{
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        change();
+    }
+    fChanged.notify_all();
+}
+
 TImage* TOpeningAhead::TakeImage(uint32 index)
 {
+    WaitUntil([&] { return fDecodedIndex[0] == index || fDecodedIndex[1] == index; });
+    std::lock_guard<std::mutex> guard(fLock);
     if (fImage == nullptr || index != fImageIndex)
         return nullptr;
     TImage* image = fImage;
@@ -152,8 +168,10 @@ TImage* TOpeningAhead::TakeImage(uint32 index)
 }
 
 bool TOpeningAhead::SearchedFrom(uint32 from, status_t* result, uint32* found,
-                                 translator_info* info) const
+                                 translator_info* info)
 {
+    WaitUntil([&] { return fSearched; });
+    std::lock_guard<std::mutex> guard(fLock);
     if (!fSearched || from != fSearchFrom)
         return false;
     *result = fSearchResult;
@@ -169,39 +187,55 @@ void TOpeningAhead::Run()
     // when that is no image, the search forward from it.
     BTranslatorRoster roster;
     roster.AddTranslators();
-    fNames = list_folder_entries(fRef);
+    TNameList names = list_folder_entries(fRef);
+    Publish([&] {
+        fNames = names;
+        fListed = true;
+    });
+    int32 attempts = 0;
     auto decode = [&](uint32 index, const translator_info* given) {
         translator_info record = {};
         if (given == nullptr)
-            TImageList::IsImage(fNames[index], &roster, &record);
+            TImageList::IsImage(names[index], &roster, &record);
         else
             record = *given;
-        TImage* image = new TImage(fNames[index], &roster, record);
+        TImage* image = new TImage(names[index], &roster, record);
         if (image->InitCheck() != B_OK) {
             delete image;
-            return false;
+            image = nullptr;
         }
-        fImage = image;
-        fImageIndex = index;
-        return true;
+        Publish([&] {
+            if (image != nullptr) {
+                fImage = image;
+                fImageIndex = index;
+            }
+            fDecodedIndex[attempts++] = index;
+        });
+        return image != nullptr;
     };
 
     BEntry entry(&fRef, false);
     BPath ownPath;
     entry.GetPath(&ownPath);
     auto own = ownPath.Path() != nullptr
-                   ? std::lower_bound(fNames.begin(), fNames.end(), std::string(ownPath.Path()))
-                   : fNames.end();
-    if (own != fNames.end() && *own == ownPath.Path()) {
-        decode(static_cast<uint32>(own - fNames.begin()), nullptr);
-        return;
+                   ? std::lower_bound(names.begin(), names.end(), std::string(ownPath.Path()))
+                   : names.end();
+    if (own != names.end() && *own == ownPath.Path()) {
+        decode(static_cast<uint32>(own - names.begin()), nullptr);
+    } else if (!names.empty() && !decode(0, nullptr)) {
+        SearchList list(names, 0);
+        uint32 found = kNoIndex;
+        translator_info info = {};
+        const status_t result = list.GetNextImageIndex(&found, &roster, &info);
+        Publish([&] {
+            fSearched = true;
+            fSearchFrom = 0;
+            fSearchResult = result;
+            fFound = found;
+            fFoundInfo = info;
+        });
+        if (result == B_OK)
+            decode(found, &info);
     }
-    if (fNames.empty() || decode(0, nullptr))
-        return;
-    SearchList list(fNames, 0);
-    fSearched = true;
-    fSearchFrom = 0;
-    fSearchResult = list.GetNextImageIndex(&fFound, &roster, &fFoundInfo);
-    if (fSearchResult == B_OK)
-        decode(fFound, &fFoundInfo);
+    Publish([&] { fDone = true; });
 }

@@ -7,7 +7,10 @@
 // it opens is opened as always.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -31,9 +34,10 @@ public:
     // entry starts nothing.
     static void Start(const char* path);
 
-    // The work done for ref, once its thread has ended (this waits for it),
+    // The work done for ref, once its list is made (this waits for that),
     // handed over to the caller; null when nothing was started for this
     // entry or it was taken already. Any thread; the first caller takes it.
+    // The rest goes on meanwhile: the calls below wait for their part.
     static std::unique_ptr<TOpeningAhead> Take(const entry_ref& ref);
 
     // Ends the work if nobody took it (waiting for the thread) and frees it.
@@ -43,25 +47,38 @@ public:
     TOpeningAhead(const TOpeningAhead&) = delete;
     TOpeningAhead& operator=(const TOpeningAhead&) = delete;
 
+    // The list, made before Take returned it.
     const TNameList& Names() const { return fNames; }
 
     // The image decoded for names[index] with the record the viewer would
-    // have used, handed over (the caller owns it); null when none was
-    // decoded for that position or it was taken already.
+    // have used, handed over (the caller owns it), once its decoding ended;
+    // null when it failed, when that position is not decoded ahead, or when
+    // the image was taken already.
     TImage* TakeImage(uint32 index);
 
-    // The forward search from position `from` when it was done: true, with
-    // its result (status, and found and info on B_OK).
-    bool SearchedFrom(uint32 from, status_t* result, uint32* found, translator_info* info) const;
+    // The forward search from position `from` when it is done ahead: true,
+    // once it has ended, with its result (status, and found and info on
+    // B_OK).
+    bool SearchedFrom(uint32 from, status_t* result, uint32* found, translator_info* info);
 
 private:
     explicit TOpeningAhead(const entry_ref& ref);
     void Run();
+    // Waits until ready() holds or the work has ended; ready() runs with
+    // fLock held.
+    void WaitUntil(const std::function<bool()>& ready);
+    // Makes change under fLock and wakes the waiters.
+    void Publish(const std::function<void()>& change);
 
-    entry_ref fRef;
-    std::string fPath; // fRef's full path
+    const entry_ref fRef;
+    const std::string fPath; // fRef's full path
     std::thread fThread;
-    // Written by fThread only, read after it has ended.
+    std::mutex fLock;
+    std::condition_variable fChanged;
+    // Guarded by fLock, written by fThread only.
+    bool fListed = false;
+    bool fDone = false;
+    uint32 fDecodedIndex[2] = {kNoIndex, kNoIndex}; // the positions tried
     TNameList fNames;
     TImage* fImage = nullptr;
     uint32 fImageIndex = kNoIndex;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,7 +185,7 @@ TLoadThread::TLoadThread(const TNameList& names, uint32 index, int32 delta,
                          BHandler* target)
     : TThread("", kLoaderPriority), TImageList(names, index), fDelta(delta),
       fNextImageFileName(nextImageFileName), fPrevImageFileName(prevImageFileName),
-      fRoster(nullptr), fTarget(target), fMessenger(target)
+      fRoster(nullptr), fMessenger(target)
 {
 }
 
@@ -228,9 +229,12 @@ int32 TLoadThread::Execute()
         }
         if (found) {
             image = new TImage(fNames[fIndex], fRoster, info);
-            if (image->InitCheck() != B_OK) {
+            if (fTerminateRequested) {
+                // Abandoned while decoding: nothing more is done for it.
+            } else if (image->InitCheck() != B_OK) {
                 delete image;
                 image = nullptr;
+                message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
                     image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
@@ -244,6 +248,11 @@ int32 TLoadThread::Execute()
         }
     }
     message.AddInt32(kFieldThread, ThreadID());
+    // A viewer that has let go of this loader expects nothing of it.
+    if (fTerminateRequested) {
+        delete image;
+        return 0;
+    }
     // A message that cannot be delivered (the viewer or its window is gone,
     // or the send was interrupted because the owner is deleting this
     // loader) would take the image nowhere: it stays ours and is deleted.
@@ -339,26 +348,44 @@ TStatusView::TStatusView(BRect frame)
     : TBasicView(frame, "StatusView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)
 {
     SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
-    BStringView* views[4] = {};
-    float left = 2;
     for (int i = 0; i < 4; i++) {
-        BRect textFrame(left, 0, left + kStatusFields[i].width, 14);
-        views[i] = new BStringView(textFrame, kStatusFields[i].name, "",
-                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
+        fFields[i] = new BStringView(BRect(0, 0, kStatusFields[i].width, 14), kStatusFields[i].name,
+                                     "", B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW);
         // The fields are narrow: the plain font a little smaller keeps a
         // scale such as "100% x 100%" whole.
-        views[i]->SetFontSize(kStatusFontSize);
-        AddChild(views[i]);
-        BRect boxFrame(0, 0, 1, 18);
-        boxFrame.OffsetTo(textFrame.right + 3, -2);
-        AddChild(new BBox(boxFrame, nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
-                          B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_FANCY_BORDER));
-        left = boxFrame.right + 3;
+        fFields[i]->SetFontSize(kStatusFontSize);
+        AddChild(fFields[i]);
+        fSeparators[i] = new BBox(BRect(0, 0, 1, 18), nullptr, B_FOLLOW_LEFT | B_FOLLOW_TOP,
+                                  B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS, B_FANCY_BORDER);
+        AddChild(fSeparators[i]);
     }
-    fIndexView = views[0];
-    fKindView = views[1];
-    fSizeView = views[2];
-    fScaleView = views[3];
+    fIndexView = fFields[0];
+    fKindView = fFields[1];
+    fSizeView = fFields[2];
+    fScaleView = fFields[3];
+    LayoutFields();
+}
+
+void TStatusView::LayoutFields()
+{
+    // Each field has its own width, or more when its text needs it; the
+    // fields after a wider one move right, so that no text is ever cut.
+    float left = 2;
+    for (int i = 0; i < 4; i++) {
+        const char* text = fFields[i]->Text();
+        float width = kStatusFields[i].width;
+        if (text != nullptr && text[0] != '\0')
+            width = std::max(width, std::ceil(fFields[i]->StringWidth(text)) + 1);
+        const BRect frame = fFields[i]->Frame();
+        if (frame.left != left || frame.Width() != width) {
+            fFields[i]->MoveTo(left, 0);
+            fFields[i]->ResizeTo(width, 14);
+        }
+        const BPoint separator(left + width + 3, -2);
+        if (fSeparators[i]->Frame().LeftTop() != separator)
+            fSeparators[i]->MoveTo(separator);
+        left = separator.x + 1 + 3;
+    }
 }
 
 TStatusView::~TStatusView() = default;
@@ -403,6 +430,7 @@ void TStatusView::SetScale(TImage* image)
 {
     if (image == nullptr || image->Image() == nullptr || image->OrgImage() == nullptr) {
         fScaleView->SetText("");
+        LayoutFields();
         return;
     }
     BRect display = image->Image()->Bounds();
@@ -412,6 +440,7 @@ void TStatusView::SetScale(TImage* image)
     if (gPrefs.fDisplayOption == kDispOptFitImageToWindow)
         py = static_cast<int64>((display.Height() + 1) / (decoded.Height() + 1) * 100);
     fScaleView->SetText((std::to_string(px) + "% x " + std::to_string(py) + "%").c_str());
+    LayoutFields();
 }
 
 void TStatusView::Clear()
@@ -420,6 +449,7 @@ void TStatusView::Clear()
     fKindView->SetText("");
     fSizeView->SetText("");
     fScaleView->SetText("");
+    LayoutFields();
 }
 
 // --- TScrollBar ---

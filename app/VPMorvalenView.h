@@ -22,6 +22,7 @@
 #include "toolkit/Thread.h"
 
 class BHandler;
+class BBox;
 class BStringView;
 class BTranslatorRoster;
 class TImage;
@@ -30,10 +31,12 @@ class TImage;
 inline constexpr uint32 kNoIndex = 0xFFFFFFFF;
 
 // The loader's report to the viewer: int32 "Thread" and, on success only,
-// the pointer "Image" (a TImage* that the receiver owns from then on).
+// the pointer "Image" (a TImage* that the receiver owns from then on); when
+// the image it found could not be decoded, its path as "FailedFile".
 inline constexpr uint32 kMsgImageLoaded = 'imld';
 inline constexpr char kFieldThread[] = "Thread";
 inline constexpr char kFieldImage[] = "Image";
+inline constexpr char kFieldFailedFile[] = "FailedFile";
 
 // The priorities of a loader: while it runs in the background, while the
 // user waits for its image, and while the window's thread decodes itself.
@@ -131,8 +134,7 @@ private:
     std::string fNextImageFileName;
     std::string fPrevImageFileName;
     BTranslatorRoster* fRoster; // made and used on the loader's thread
-    BHandler* fTarget;          // not used on the loader's thread
-    BMessenger fMessenger;      // to fTarget, made by the constructor
+    BMessenger fMessenger;      // to the target, made by the constructor
     bool fScale = false;
     float fAreaWidth = 0;
     float fAreaHeight = 0;
@@ -200,6 +202,10 @@ public:
     void Clear();
 
 private:
+    void LayoutFields();
+
+    BStringView* fFields[4] = {}; // index, kind, size, scale
+    BBox* fSeparators[4] = {};    // the line after each field
     BStringView* fIndexView;
     BStringView* fKindView;
     BStringView* fScaleView;

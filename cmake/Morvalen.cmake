@@ -3,7 +3,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
-set(MORVALEN_WARNINGS -Wall -Wextra -Wno-multichar -Wno-unused-parameter)
+set(MORVALEN_WARNINGS -Wall -Wextra -Wshadow -Wno-multichar)
 if(MORVALEN_WERROR AND NOT MORVALEN_SANITIZE AND NOT MORVALEN_FUZZ)
   list(APPEND MORVALEN_WARNINGS -Werror)
 endif()

@@ -1,8 +1,15 @@
 #include "toolkit/GUIBase.h"
 
 #include <AppDefs.h>
+#include <Button.h>
+#include <Control.h>
+#include <InterfaceDefs.h>
 #include <Message.h>
+#include <OS.h>
 #include <Screen.h>
+
+#include "toolkit/MiscUtils.h"
+#include "toolkit/ShortCutFilter.h"
 
 namespace
 {
@@ -155,7 +162,7 @@ void TBasicView::MouseDown(BPoint where)
     SetMouseEventMask(B_POINTER_EVENTS, B_NO_POINTER_HISTORY);
 }
 
-void TBasicView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void TBasicView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
     if (fPressedButtons == 0 || fDragging)
         return;
@@ -201,3 +208,156 @@ void TBasicView::MouseDownLeft(BPoint) {}
 void TBasicView::MouseDownRight(BPoint) {}
 void TBasicView::MouseDragLeft(BPoint) {}
 void TBasicView::MouseDragRight(BPoint) {}
+
+// --- TDialogWindow ---
+
+TDialogWindow::TDialogWindow(BRect frame, const char* title, window_type type, uint32 flags,
+                             uint32 workspaces)
+    : TBasicWindow(frame, title, type, flags, workspaces)
+{
+    AddCommonFilter(new TShortCutFilter(nullptr));
+}
+
+TDialogWindow::~TDialogWindow()
+{
+    delete fMessage;
+}
+
+void TDialogWindow::MessageReceived(BMessage* message)
+{
+    switch (message->what) {
+    case B_KEY_DOWN:
+        KeyDown(message);
+        break;
+    case B_LANGUAGE_CHANGED:
+        LanguageChanged();
+        break;
+    default:
+        BWindow::MessageReceived(message);
+        break;
+    }
+}
+
+void TDialogWindow::Show()
+{
+    const bool running = Thread() >= 0;
+    if (running)
+        set_thread_priority(Thread(), kDialogShownPriority);
+    BWindow::Show();
+    // The first Show starts the thread.
+    if (!running && Thread() >= 0)
+        set_thread_priority(Thread(), kDialogShownPriority);
+}
+
+void TDialogWindow::Hide()
+{
+    BWindow::Hide();
+    if (Thread() >= 0)
+        set_thread_priority(Thread(), kDialogHiddenPriority);
+}
+
+void TDialogWindow::KeyDown(BMessage* message)
+{
+    TDialogView* view = dynamic_cast<TDialogView*>(ChildAt(0));
+    if (view == nullptr)
+        return;
+    int32 rawChar = 0;
+    int32 key = 0;
+    message->FindInt32("raw_char", &rawChar);
+    message->FindInt32("key", &key);
+    view->ShortCutDown(rawChar, key);
+}
+
+void TDialogWindow::SetMessage(BMessage* message)
+{
+    if (message == fMessage)
+        return;
+    delete fMessage;
+    fMessage = message;
+}
+
+status_t TDialogWindow::Invoke(BMessage* message)
+{
+    if (message == nullptr)
+        message = fMessage;
+    if (message == nullptr)
+        return B_BAD_VALUE;
+    return fTarget.SendMessage(message, static_cast<BHandler*>(nullptr), B_INFINITE_TIMEOUT);
+}
+
+// --- TDialogView ---
+
+TDialogView::TDialogView(BRect frame, const char* name, uint32 resizingMode, uint32 flags)
+    : TBasicView(frame, name, resizingMode, flags)
+{
+    SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
+}
+
+TDialogView::TDialogView(BMessage* archive) : TBasicView(archive) {}
+
+TDialogView::~TDialogView() = default;
+
+void TDialogView::ShortCutDown(int32 rawChar, int32 key) const
+{
+    if (rawChar == B_ENTER) {
+        if (Window() == nullptr)
+            return;
+        BButton* focus = dynamic_cast<BButton*>(Window()->CurrentFocus());
+        click_button(focus != nullptr ? focus : Window()->DefaultButton());
+        return;
+    }
+    ApplyShortCut(this, rawChar, key);
+}
+
+namespace
+{
+
+bool label_matches(const char* label, int32 rawChar)
+{
+    const char shortcut = short_cut_from_label(label != nullptr ? label : "");
+    return shortcut != 0 && static_cast<int32>(static_cast<signed char>(shortcut)) == rawChar;
+}
+
+// Activates child when its accelerator is rawChar; true when it did.
+bool activate_by_shortcut(BView* child, int32 rawChar)
+{
+    if (BButton* button = dynamic_cast<BButton*>(child)) {
+        if (!label_matches(button->Label(), rawChar))
+            return false;
+        click_button(button);
+        return true;
+    }
+    if (BControl* control = dynamic_cast<BControl*>(child)) {
+        if (!label_matches(control->Label(), rawChar))
+            return false;
+        control->MakeFocus(true);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+status_t TDialogView::ApplyShortCut(const BView* view, int32 rawChar, int32 key) const
+{
+    if (view == nullptr)
+        return B_ERROR;
+    for (int32 i = 0; i < view->CountChildren(); i++) {
+        BView* child = view->ChildAt(i);
+        if (activate_by_shortcut(child, rawChar))
+            return B_OK;
+        if (ApplyShortCut(child, rawChar, key) == B_OK)
+            return B_OK;
+    }
+    return B_ERROR;
+}
+
+void TDialogView::SetTargetToThis(BView* view) const
+{
+    if (view == nullptr)
+        return;
+    if (BControl* control = dynamic_cast<BControl*>(view))
+        control->SetTarget(this, nullptr);
+    for (int32 i = 0; i < view->CountChildren(); i++)
+        SetTargetToThis(view->ChildAt(i));
+}

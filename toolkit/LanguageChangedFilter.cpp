@@ -10,7 +10,7 @@ TLanguageChangedFilter::TLanguageChangedFilter(const BMessenger& target)
 
 TLanguageChangedFilter::~TLanguageChangedFilter() = default;
 
-filter_result TLanguageChangedFilter::Filter(BMessage* message, BHandler** target)
+filter_result TLanguageChangedFilter::Filter(BMessage* message, BHandler** /*target*/)
 {
     bool forwarded = false;
     if (message->FindBool(kLanguageChangedSendFlag, &forwarded) != B_OK) {

@@ -8,7 +8,9 @@
 #include <GraphicsDefs.h>
 #include <SupportDefs.h>
 
+class BBitmap;
 class BButton;
+class BStringView;
 
 // True when red, green, blue and alpha are all equal.
 bool is_same_rgb_color(const rgb_color& a, const rgb_color& b);
@@ -85,3 +87,27 @@ class BFilePanel;
 // Sets the priority of the thread of the panel's window; -1 for a null panel
 // (or one without a window), else 0.
 status_t set_file_panel_priority(BFilePanel* panel, int32 priority);
+
+// --- Controls fitted to their labels ---
+// Each measures its text in the control's own font, rounds up to the next
+// whole pixel and keeps the height.
+
+// Width = the text's width + 2.
+void adjust_strview_width(BStringView* view);
+// Width = the button's preferred width.
+void adjust_button_width(BButton* button);
+
+// --- The application's icons ---
+
+// The resources that hold the application's icons: PNG data of 32 x 32 and
+// 16 x 16 pixels.
+inline constexpr uint32 kIconResourceType = 'PNG ';
+inline constexpr char kLargeIconResourceName[] = "BEOS:L:STD_ICON";
+inline constexpr char kMiniIconResourceName[] = "BEOS:M:STD_ICON";
+
+// Makes the running application's large (32 x 32) and small (16 x 16) icons
+// as B_RGBA32 bitmaps for the non-null out-parameters; the caller owns them.
+// An icon that cannot be read is given as null. B_ERROR, with both left
+// untouched, when there is no running application or its resources do not
+// name the signature it runs with.
+status_t get_icons(BBitmap** large, BBitmap** small);

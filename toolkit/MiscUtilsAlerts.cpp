@@ -5,6 +5,7 @@
 #include <Alert.h>
 #include <Button.h>
 #include <EntryRef.h>
+#include <InterfaceDefs.h>
 #include <OS.h>
 #include <Roster.h>
 #include <Window.h>
@@ -14,7 +15,7 @@
 namespace
 {
 
-constexpr char kEscape = 0x1b;
+constexpr char kEscape = B_ESCAPE;
 constexpr bigtime_t kButtonPressedTime = 50000;
 
 } // namespace

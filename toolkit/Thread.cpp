@@ -80,6 +80,14 @@ status_t TThread::SetAutoDelete(bool autoDelete)
     return B_OK;
 }
 
+void TThread::Abandon()
+{
+    fTerminateRequested = true;
+    // Deleting waits until the thread has left its exit hook.
+    if (IsSuspended() || fOwnership.exchange(kAbandoned) == kExited)
+        delete this;
+}
+
 bool TThread::IsSuspended() const
 {
     thread_info info;
@@ -99,7 +107,7 @@ void TThread::ExitThread(void* data)
     auto* thread = static_cast<TThread*>(data);
     // Once finished is set the owner may delete the object at any moment:
     // read auto delete before, and touch nothing after.
-    if (thread->fAutoDelete.exchange(false)) {
+    if (thread->fAutoDelete.exchange(false) || thread->fOwnership.exchange(kExited) == kAbandoned) {
         thread->fFinished = true;
         delete thread;
     } else {

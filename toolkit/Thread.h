@@ -47,6 +47,10 @@ public:
     void SetName(const char* name) const;
     // Always B_OK.
     status_t SetAutoDelete(bool autoDelete);
+    // Asks the body to end and lets go of the object without waiting: the
+    // thread deletes it when the body returns (or it is deleted now if the
+    // body has returned already). The caller must not touch it afterwards.
+    void Abandon();
 
     thread_id ThreadID() const { return fThreadID; }
     // True once the body has returned (not when termination was only asked).
@@ -75,7 +79,12 @@ private:
     // Asks a running body to end and waits until it has.
     void StopBody();
 
+    // Who deletes an abandoned object: the exit hook and Abandon() each
+    // swap in their state; whoever comes second deletes.
+    enum Ownership : int32 { kOwned, kAbandoned, kExited };
+
     thread_id fThreadID;
     std::atomic<bool> fAutoDelete{false};
+    std::atomic<int32> fOwnership{kOwned};
     std::atomic<bool> fFinished{false};
 };

@@ -1,5 +1,7 @@
 #include "toolkit/VELTRAIAPs.h"
 
+#include <cstring>
+
 #include <AtomicFile.h>
 #include <Entry.h>
 #include <File.h>
@@ -16,7 +18,7 @@ namespace
 // the pattern (a format starting with its 'a' has none).
 bool is_usable_format(const std::string& format)
 {
-    return format.empty() || format[0] != 'a';
+    return format.size() <= kMaxAccKeyFormatLength && (format.empty() || format[0] != 'a');
 }
 
 } // namespace
@@ -83,6 +85,11 @@ status_t TIAPItem::Load(BMessage* message) const
     BFile file(&entry, B_READ_ONLY);
     if ((status = file.InitCheck()) != B_OK)
         return status;
+    off_t size = 0;
+    if ((status = file.GetSize(&size)) != B_OK)
+        return status;
+    if (size > kMaxIAPFileSize)
+        return B_BAD_DATA;
     return message->Unflatten(&file);
 }
 
@@ -165,7 +172,8 @@ status_t TIAPItemAccKeyFormat::GetValue(BMessage* message, bool useDefault) cons
 status_t TIAPItemAccKeyFormat::SetValue(const BMessage& notice)
 {
     const char* format = nullptr;
-    if (notice.FindString(kIAPAccKeyFormat, &format) != B_OK || format == nullptr)
+    if (notice.FindString(kIAPAccKeyFormat, &format) != B_OK || format == nullptr ||
+        strnlen(format, kMaxAccKeyFormatLength + 1) > kMaxAccKeyFormatLength)
         return B_ERROR;
     fFormat = format;
     const char* source = nullptr;
@@ -183,6 +191,8 @@ status_t TIAPItemAccKeyFormat::GetString(std::string* value, bool useDefault) co
 
 status_t TIAPItemAccKeyFormat::SetString(const std::string& value)
 {
+    if (value.size() > kMaxAccKeyFormatLength)
+        return B_ERROR;
     fFormat = value;
     return SaveString(fFormat);
 }

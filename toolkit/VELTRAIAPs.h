@@ -43,6 +43,13 @@ inline constexpr char kIAPSharedFolder[] = "Shared";
 
 // The accelerator format shown after the label's text, "Open(O)...".
 inline constexpr char kDefaultAccKeyFormat[] = "\x02(a)";
+// An accelerator format is a short text; a longer one, from a file, a
+// notice or a caller, is damaged and refused. Every label of every menu is
+// built from it.
+inline constexpr size_t kMaxAccKeyFormatLength = 64;
+// An item's file holds one small message; a larger file is damaged and not
+// read.
+inline constexpr off_t kMaxIAPFileSize = 64 * 1024;
 
 class TIAPItem
 {
@@ -77,8 +84,8 @@ public:
     void AddDefaultInfo(BMessage* message) const;
 
     // The item's file: Load unflattens it into message (failure when it is
-    // missing or holds no message); Save adds "IAP:SrcApp" and replaces the
-    // file with the message.
+    // missing, larger than kMaxIAPFileSize or holds no message); Save adds "IAP:SrcApp" and
+    // replaces the file with the message.
     status_t Load(BMessage* message) const;
     status_t Save(BMessage message) const;
     // The stored value, or the default (and the default's status) when the
@@ -100,8 +107,9 @@ class TIAPItemAccKeyFormat : public TIAPItem
 {
 public:
     // Loads the stored format. A stored format without a position byte (one
-    // that starts with its 'a') cannot be applied to a label and counts as
-    // damaged: the default stands in for it.
+    // that starts with its 'a'), or longer than kMaxAccKeyFormatLength,
+    // cannot be applied to a label and counts as damaged: the default
+    // stands in for it.
     TIAPItemAccKeyFormat();
     ~TIAPItemAccKeyFormat() override;
 
@@ -109,10 +117,11 @@ public:
     // Takes the format of the notice; writes the file only when the notice
     // comes from this application's own item ("IAP:SrcApp" equal to its
     // signature), so that of all the applications told only the one that
-    // produced the value writes it.
+    // produced the value writes it. A format longer than
+    // kMaxAccKeyFormatLength is refused (B_ERROR, nothing changes).
     status_t SetValue(const BMessage& notice) override;
     status_t GetString(std::string* value, bool useDefault) const override;
-    // Stores and saves.
+    // Stores and saves; refuses a format that is too long, as SetValue.
     status_t SetString(const std::string& value) override;
 
 private:

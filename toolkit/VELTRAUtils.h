@@ -6,6 +6,9 @@
 
 class BEntry;
 
+// The maker's name, a catalogue key.
+inline constexpr char gAppAuthorE[] = "VELTRA";
+
 // The maker's folder inside the user's settings folder.
 inline constexpr char kMakerSettingsFolder[] = "VELTRA";
 

@@ -8,6 +8,10 @@
 //   opening a folder of 100,000 entries / reading and sorting names   budget 1.50
 //   peak memory while stepping through 200 images: no growth
 //   stepping in a folder of 100,000 images / in one of 200            budget 2.00
+//   opening a folder of 100,000 entries whose images come last, until
+//     the first is presented / reading and sorting names              budget 1.40
+//   rapid stepping: the next step 50 ms after the last one was
+//     presented, until presented / decoding one image alone           budget 0.33
 //
 // The first two are measured with the default display option ("Fit Window
 // to Image") and with "Scale Image to Window".
@@ -42,6 +46,7 @@
 #include <vector>
 
 #include "app/Common.h"
+#include "app/Image.h"
 #include "app/MorvalenView.h"
 #include "app/VPMorvalenWindow.h"
 #include "toolkit/GUIBase.h"
@@ -304,6 +309,44 @@ int main()
             printf("  %-60s %8.2f ms\n", "until the step's message is handled", handled * 1e3);
         }
 
+        // Rapid stepping, as a person who looks at each image only briefly:
+        // each step comes 50 ms after the last one was presented, so the
+        // next image's loader has had little time.
+        {
+            bench.SetOption(kDispOptFitWindowToImage);
+            bench.Open(images + "/150.jpg");
+            bench.Settle();
+            // The step counts once the next image is the one shown: while
+            // the viewer waits for its loader, only the progress text is.
+            auto shown = [&] {
+                bench.fWindow->Lock();
+                TImage* image = bench.fWindow->fViewer->CurrentImage();
+                std::string name = image != nullptr ? image->FileName() : std::string();
+                bench.fWindow->Unlock();
+                return name;
+            };
+            std::vector<double> steps;
+            for (int i = 0; i < 12; i++) {
+                const std::string before = shown();
+                auto start = std::chrono::steady_clock::now();
+                bench.Post(BMessage(kMsgDisplayNextImage));
+                while (shown() == before && seconds_since(start) < 5)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+                steps.push_back(seconds_since(start));
+                // The person's pause, not a wait for another thread.
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            bench.Settle();
+            double decode = 1e9;
+            for (int i = 0; i < 3; i++)
+                decode = std::min(decode, decode_alone(images + "/199.jpg"));
+            // The first steps find the neighbour loaded while the viewer was
+            // idle; the rest show the steady state.
+            std::vector<double> steady(steps.begin() + 2, steps.end());
+            std::sort(steady.begin(), steady.end());
+            report("rapid step, next 50 ms after the last was presented", steady[steady.size() / 2],
+                   decode, 0.33);
+        }
         // Memory while stepping through all 200 images.
         bench.SetOption(kDispOptFitWindowToImage);
         bench.Open(master);
@@ -361,6 +404,41 @@ int main()
         report("open a folder of 100,000 entries", ours, direct, 1.5);
     }
 
+    // The same folder with its images last: the entries before them are
+    // empty files, each of which the search must pass over.
+    {
+        std::string late = folder + "/late";
+        mkdir(late.c_str(), 0700);
+        for (int i = 0; i < 100000; i++) {
+            char name[32];
+            snprintf(name, sizeof name, "/e_%06d.dat", i);
+            int fd = open((late + name).c_str(), O_CREAT | O_WRONLY, 0600);
+            close(fd);
+        }
+        for (int i = 1; i <= 3; i++)
+            write_jpeg(late + "/p_" + std::to_string(i) + ".jpg", 1250, 800);
+        Bench bench;
+        gPrefs.fEnablePreload = false;
+        double ours = 1e9, direct = 1e9;
+        for (int i = 0; i < 3; i++) {
+            bench.Settle();
+            auto start = std::chrono::steady_clock::now();
+            bench.Open(late);
+            bench.Sync();
+            ours = std::min(ours, seconds_since(start));
+            start = std::chrono::steady_clock::now();
+            std::vector<std::string> names;
+            DIR* dir = opendir(late.c_str());
+            while (dirent* entry = readdir(dir)) {
+                if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                    names.push_back(late + "/" + entry->d_name);
+            }
+            closedir(dir);
+            std::sort(names.begin(), names.end());
+            direct = std::min(direct, seconds_since(start));
+        }
+        report("open 100,000 entries with the images last", ours, direct, 1.4);
+    }
     // Stepping in a folder of 100,000 small images against stepping in one
     // of 200: the step itself should not grow with the folder.
     {

@@ -45,6 +45,19 @@ Registry& registry()
 
 } // namespace
 
+namespace
+{
+
+// The calling thread shows as waiting (get_thread_info) while this lives.
+struct ShownWaiting {
+    ShownWaiting() { show_thread_waiting(true); }
+    ~ShownWaiting() { show_thread_waiting(false); }
+    ShownWaiting(const ShownWaiting&) = delete;
+    ShownWaiting& operator=(const ShownWaiting&) = delete;
+};
+
+} // namespace
+
 // How often a sender blocked on a full queue looks whether it was killed.
 constexpr bigtime_t kKilledSenderPollInterval = 20000;
 
@@ -63,6 +76,7 @@ status_t LooperPort::Post(BMessage* message, bigtime_t timeout, bool ignoreCapac
         const auto ready = [&] { return closed || !full(); };
         const bigtime_t deadline =
             timeout == B_INFINITE_TIMEOUT ? B_INFINITE_TIMEOUT : system_time() + timeout;
+        const ShownWaiting shown;
         while (!ready()) {
             if (kill_requested()) {
                 delete message;

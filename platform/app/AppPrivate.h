@@ -27,7 +27,7 @@ namespace app_private
 // so a send that races with the looper's end finds it closed instead of
 // freed.
 struct LooperPort {
-    explicit LooperPort(int32 capacity) : capacity(capacity) {}
+    explicit LooperPort(int32 queueCapacity) : capacity(queueCapacity) {}
 
     // Queues the message (taking it) unless the port is closed. Waits while
     // the queue holds capacity messages, at most timeout microseconds;

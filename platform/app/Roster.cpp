@@ -44,6 +44,10 @@ constexpr size_t kMaxInfoSize = 64 * 1024;
 // received message may wait for room in the application's queue.
 constexpr bigtime_t kReceiveTimeout = 2000000;
 constexpr bigtime_t kPostTimeout = 1000000;
+// Connections open at once (beyond, the one idle longest is closed), and the
+// bytes of messages being received, together.
+constexpr size_t kMaxConnections = 128;
+constexpr size_t kMaxBufferedBytes = 4 * B_ROSTER_MAX_MESSAGE_SIZE;
 // How long Launch waits for the opener's verdict.
 constexpr auto kLaunchVerdictWait = std::chrono::seconds(5);
 
@@ -185,59 +189,30 @@ const BRoster* be_roster = &gRoster;
 namespace app_private
 {
 
-struct RosterLink {
-    BLooper* application = nullptr;
-    ipc::Listener listener;
+// Serves the application's socket on one thread: every connection of the
+// user is read at once, as its bytes come, so that no number of slow or
+// idle senders holds up another's message.
+struct RosterLink final : ipc::FrameServer::Handler {
+    int32 appToken = 0;
+    ipc::FrameServer server;
     std::string infoPath;
-    thread_id thread = -1;
-    std::atomic<bool> stopping{false};
-    std::mutex lock;
-    ipc::Connection* current = nullptr; // the connection being read, guarded by lock
-};
 
-namespace
-{
-
-int32 linkLoop(void* data)
-{
-    RosterLink* link = static_cast<RosterLink*>(data);
-    const int32 appToken = link->application->Token();
-    while (!link->stopping) {
-        ipc::Connection connection;
-        const status_t accepted = link->listener.Accept(&connection);
-        if (accepted == B_CANCELED || link->stopping)
-            break;
-        if (accepted != B_OK) {
-            snooze(10000);
-            continue;
-        }
-        connection.SetMaxFrameSize(B_ROSTER_MAX_MESSAGE_SIZE);
-        {
-            std::lock_guard<std::mutex> guard(link->lock);
-            link->current = &connection;
-        }
-        while (!link->stopping) {
-            std::vector<uint8> frame;
-            if (connection.Receive(&frame, kReceiveTimeout) != B_OK || frame.empty())
-                break;
-            auto message = std::make_unique<BMessage>();
-            // Unflatten refuses malformed data and drops pointer fields.
-            if (message->Unflatten(reinterpret_cast<const char*>(frame.data()),
-                                   static_cast<ssize_t>(frame.size())) != B_OK)
-                continue;
+    ipc::FrameServer::Outcome FrameReceived(ipc::FrameServer::ClientId,
+                                            const std::vector<uint8>& frame, bigtime_t*) override
+    {
+        auto message = std::make_unique<BMessage>();
+        // Unflatten refuses malformed data and drops pointer fields.
+        if (!frame.empty() && message->Unflatten(reinterpret_cast<const char*>(frame.data()),
+                                                 static_cast<ssize_t>(frame.size())) == B_OK) {
             MessageRouting::MarkRemote(message.get());
-            std::shared_ptr<LooperPort> port = port_for(appToken);
-            if (port == nullptr)
-                break;
-            port->Post(message.release(), kPostTimeout, false);
+            if (std::shared_ptr<LooperPort> port = port_for(appToken))
+                port->Post(message.release(), kPostTimeout, false);
         }
-        std::lock_guard<std::mutex> guard(link->lock);
-        link->current = nullptr;
+        return ipc::FrameServer::Outcome::kDone;
     }
-    return 0;
-}
-
-} // namespace
+    void HoldExpired(ipc::FrameServer::ClientId, const std::vector<uint8>&) override {}
+    void Stopping(ipc::FrameServer::ClientId, const std::vector<uint8>&) override {}
+};
 
 RosterLink* start_roster_link(BLooper* application, const char* signature, uint32 flags)
 {
@@ -245,10 +220,16 @@ RosterLink* start_roster_link(BLooper* application, const char* signature, uint3
     if (ipc::runtime_directory(&folder) != B_OK)
         return nullptr;
     auto link = std::make_unique<RosterLink>();
-    link->application = application;
+    link->appToken = application->Token();
     const team_id team = static_cast<team_id>(getpid());
     const std::string name = socketName(team);
-    if (link->listener.Listen(name) != B_OK)
+    ipc::FrameServer::Limits limits;
+    limits.maxFrameSize = B_ROSTER_MAX_MESSAGE_SIZE;
+    limits.frameDeadline = kReceiveTimeout;
+    limits.idleTimeout = kReceiveTimeout;
+    limits.maxConnections = kMaxConnections;
+    limits.maxBufferedBytes = kMaxBufferedBytes;
+    if (link->server.Start(name, limits, link.get(), "roster link") != B_OK)
         return nullptr;
 
     BMessage info;
@@ -277,14 +258,7 @@ RosterLink* start_roster_link(BLooper* application, const char* signature, uint3
             unlink(temporary.c_str());
     }
     if (!written) {
-        link->listener.Close();
-        return nullptr;
-    }
-
-    link->thread = spawn_thread(&linkLoop, "roster link", B_NORMAL_PRIORITY, link.get());
-    if (link->thread < 0 || resume_thread(link->thread) != B_OK) {
-        unlink(link->infoPath.c_str());
-        link->listener.Close();
+        link->server.Stop();
         return nullptr;
     }
     return link.release();
@@ -294,17 +268,8 @@ void stop_roster_link(RosterLink* link)
 {
     if (link == nullptr)
         return;
-    link->stopping = true;
-    link->listener.Shutdown();
-    {
-        std::lock_guard<std::mutex> guard(link->lock);
-        if (link->current != nullptr)
-            link->current->Shutdown();
-    }
-    status_t ignored;
-    wait_for_thread(link->thread, &ignored);
+    link->server.Stop();
     unlink(link->infoPath.c_str());
-    link->listener.Close();
     delete link;
 }
 

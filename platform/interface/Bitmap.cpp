@@ -8,6 +8,56 @@
 #include <cstdlib>
 #include <limits>
 
+#include <sys/mman.h>
+
+namespace
+{
+
+// Bitmaps of at least this size are mapped on their own, aligned to and
+// asking for the processor's large pages: a fresh photograph's pixels are
+// otherwise first touched 4 KiB at a time, one fault each, which takes
+// longer than decoding into them.
+constexpr size_t kLargePageBytes = size_t(2) << 20;
+constexpr size_t kMappedBitmapBytes = size_t(4) << 20;
+
+size_t mapped_length(size_t length)
+{
+    return (length + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+}
+
+// Zeroed memory for a bitmap of length bytes, released by release_bits.
+uint8* allocate_bits(size_t length)
+{
+    if (length < kMappedBitmapBytes)
+        return static_cast<uint8*>(calloc(1, length));
+    const size_t mapped = mapped_length(length);
+    void* area = mmap(nullptr, mapped + kLargePageBytes, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    // Only the aligned part is kept.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    if (aligned > start)
+        munmap(area, aligned - start);
+    if (const size_t tail = start + mapped + kLargePageBytes - (aligned + mapped); tail > 0)
+        munmap(reinterpret_cast<void*>(aligned + mapped), tail);
+    madvise(reinterpret_cast<void*>(aligned), mapped, MADV_HUGEPAGE);
+    return reinterpret_cast<uint8*>(aligned);
+}
+
+void release_bits(uint8* bits, size_t length)
+{
+    if (bits == nullptr)
+        return;
+    if (length < kMappedBitmapBytes)
+        free(bits);
+    else
+        munmap(bits, mapped_length(length));
+}
+
+} // namespace
+
 BBitmap::BBitmap(BRect bounds, color_space space, bool acceptsViews, bool)
     : fBounds(bounds), fSpace(space), fFlags(acceptsViews ? B_BITMAP_ACCEPTS_VIEWS : 0)
 {
@@ -27,7 +77,7 @@ BBitmap::~BBitmap()
         RemoveChild(view);
         delete view;
     }
-    free(fBits);
+    release_bits(fBits, fLength);
 }
 
 void BBitmap::AddChild(BView* view)
@@ -115,7 +165,7 @@ void BBitmap::Allocate()
     fBytesPerRow = static_cast<int32>(row);
     fLength = row * static_cast<size_t>(fHeight);
     fBounds = BRect(0, 0, fWidth - 1, fHeight - 1);
-    fBits = static_cast<uint8*>(calloc(1, fLength));
+    fBits = allocate_bits(fLength);
     fStatus = fBits != nullptr ? B_OK : B_NO_MEMORY;
     if (fBits == nullptr)
         fLength = 0;

@@ -144,7 +144,7 @@ void BButton::Draw(BRect)
     }
 }
 
-void BButton::MouseDown(BPoint where)
+void BButton::MouseDown(BPoint /*where*/)
 {
     if (!IsEnabled())
         return;
@@ -153,7 +153,7 @@ void BButton::MouseDown(BPoint where)
     SetMouseEventMask(B_POINTER_EVENTS, B_NO_POINTER_HISTORY);
 }
 
-void BButton::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void BButton::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
     if (!IsTracking())
         return;

@@ -121,6 +121,13 @@ BColorControl::BColorControl(BMessage* archive) : BControl(archive)
     if (archive->FindFloat("_csize", &size) == B_OK && std::isfinite(size))
         fCellSize = std::clamp(size, 1.0f, 64.0f);
     SetValueNoUpdate(Value() | 255);
+    // The fields are the control's own: any children an archive brought
+    // along would stand beside them.
+    while (CountChildren() > 0) {
+        BView* child = ChildAt(0);
+        RemoveChild(child);
+        delete child;
+    }
     MakeFields();
 }
 

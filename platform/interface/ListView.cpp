@@ -457,7 +457,7 @@ void BListView::AttachedToWindow()
     BView::AttachedToWindow();
 }
 
-void BListView::FrameResized(float width, float height)
+void BListView::FrameResized(float /*width*/, float /*height*/)
 {
     FixupScrollBar();
 }
@@ -538,7 +538,7 @@ void BListView::MouseDown(BPoint where)
     }
 }
 
-void BListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void BListView::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
     if (!fTracking || fItems.empty())
         return;
@@ -553,7 +553,7 @@ void BListView::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMes
     ScrollToSelection();
 }
 
-void BListView::MouseUp(BPoint where)
+void BListView::MouseUp(BPoint /*where*/)
 {
     fTracking = false;
 }

@@ -91,7 +91,7 @@ public:
     {
     }
 
-    filter_result Filter(BMessage* message, BHandler** target) override
+    filter_result Filter(BMessage* message, BHandler** /*target*/) override
     {
         switch (message->what) {
         case B_MOUSE_DOWN:
@@ -342,6 +342,8 @@ void BMenu::ItemRemoved(BMenuItem* item)
     item->fMenu = nullptr;
     if (fSelected >= CountItems())
         fSelected = -1;
+    if (item->IsMarked())
+        MarkedGone();
     InvalidateLayout();
     UpdateRootShortcuts();
 }
@@ -507,10 +509,19 @@ void BMenu::SetLabelFromMarked(bool on)
     }
 }
 
+void BMenu::MarkedGone()
+{
+    // With nothing marked, the superitem shows the menu's own name again.
+    if (fLabelFromMarked && fSuperitem != nullptr && FindMarked() == nullptr)
+        fSuperitem->SetLabel(Name() != nullptr ? Name() : "");
+}
+
 void BMenu::MarkChanged(BMenuItem* item)
 {
-    if (!item->IsMarked())
+    if (!item->IsMarked()) {
+        MarkedGone();
         return;
+    }
     if (fRadioMode) {
         for (BMenuItem* other : fItems) {
             if (other != item && other->IsMarked()) {

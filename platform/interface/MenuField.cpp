@@ -41,7 +41,7 @@ public:
     void SetLabel(const char* label) override
     {
         BMenuItem::SetLabel(label);
-        fField->MarkChanged();
+        fField->MarkChanged(Label());
     }
 
 private:
@@ -92,6 +92,7 @@ void BMenuField::InitMenu(BMenu* menu)
     fMenuItem = new FieldItem(this, menu);
     if (BMenuItem* marked = menu->FindMarked(); marked != nullptr && menu->IsLabelFromMarked())
         fMenuItem->BMenuItem::SetLabel(marked->Label());
+    fShownLabel = fMenuItem->Label();
     if (fDivider == 0 && !fLabel.empty())
         fDivider = std::floor(Frame().Width() / 2);
 }
@@ -164,7 +165,7 @@ BRect BMenuField::MenuFrame() const
     if (!fFixedSize) {
         // A field that is not of fixed size is as wide as its longest item
         // needs, within its frame.
-        float widest = StringWidth(fMenuItem->Label());
+        float widest = StringWidth(ShownLabel().c_str());
         for (int32 i = 0; i < fMenu->CountItems(); i++)
             widest = std::max(widest, StringWidth(fMenu->ItemAt(i)->Label()));
         right = std::min(right, left + std::ceil(widest) + 2 * kTextInset + kArrowRoom);
@@ -186,7 +187,7 @@ void BMenuField::GetPreferredSize(float* width, float* height)
 {
     font_height fh;
     GetFontHeight(&fh);
-    float widest = StringWidth(fMenuItem->Label());
+    float widest = StringWidth(ShownLabel().c_str());
     for (int32 i = 0; i < fMenu->CountItems(); i++)
         widest = std::max(widest, StringWidth(fMenu->ItemAt(i)->Label()));
     if (width != nullptr)
@@ -213,8 +214,18 @@ void BMenuField::MessageReceived(BMessage* message)
     BView::MessageReceived(message);
 }
 
-void BMenuField::MarkChanged()
+std::string BMenuField::ShownLabel() const
 {
+    std::lock_guard lock(fShownLabelLock);
+    return fShownLabel;
+}
+
+void BMenuField::MarkChanged(const char* label)
+{
+    {
+        std::lock_guard lock(fShownLabelLock);
+        fShownLabel = label != nullptr ? label : "";
+    }
     BWindow* window = Window();
     if (window == nullptr)
         return;
@@ -273,7 +284,7 @@ void BMenuField::Draw(BRect)
     FillTriangle(BPoint(arrowX - 4, arrowY - 2), BPoint(arrowX + 4, arrowY - 2),
                  BPoint(arrowX, arrowY + 2));
 
-    std::string text = fMenuItem->Label();
+    std::string text = ShownLabel();
     float room = button.Width() - kTextInset - kArrowRoom;
     while (!text.empty() && StringWidth(text.c_str()) > room) {
         size_t cut = text.size() - 1;

@@ -1,5 +1,5 @@
-// The inner loops are written for the compiler to vectorize.
-#pragma GCC optimize("O3")
+// The inner loops are written for the compiler to vectorize (this file is
+// built with -O3, see CMakeLists.txt).
 #include "Scaler.h"
 #include "WorkPool.h"
 

@@ -291,7 +291,7 @@ void BScrollBar::MouseDown(BPoint where)
     Invalidate();
 }
 
-void BScrollBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMessage)
+void BScrollBar::MouseMoved(BPoint where, uint32 /*transit*/, const BMessage* /*dragMessage*/)
 {
     if (fPressed == Part::None)
         return;
@@ -307,7 +307,7 @@ void BScrollBar::MouseMoved(BPoint where, uint32 transit, const BMessage* dragMe
     SetValue(fMin + thumbStart / travel * (fMax - fMin));
 }
 
-void BScrollBar::MouseUp(BPoint where)
+void BScrollBar::MouseUp(BPoint /*where*/)
 {
     if (fPressed == Part::None)
         return;

@@ -148,6 +148,13 @@ BTabView::BTabView(BMessage* archive) : BView(archive)
     if (archive->FindInt32("_but_width", &width) == B_OK && width >= B_WIDTH_AS_USUAL &&
         width <= B_WIDTH_FROM_LABEL)
         fTabWidth = static_cast<button_width>(width);
+    // The container and the tabs' views are made from the tab fields; any
+    // children an archive brought along in "_views" are not the tab view's.
+    while (CountChildren() > 0) {
+        BView* child = ChildAt(0);
+        RemoveChild(child);
+        delete child;
+    }
     MakeContainer();
     BMessage tabArchive;
     for (int32 i = 0; archive->FindMessage("_l_items", i, &tabArchive) == B_OK; i++) {

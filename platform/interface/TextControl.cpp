@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include <pango/pango.h>
+
 #include <Archivable.h>
 #include <Display.h>
 #include <InterfaceDefs.h>
 #include <Window.h>
+
+#include "TextEngine.h"
 
 namespace
 {
@@ -132,6 +136,7 @@ void BTextControl::SetText(const char* text)
     if (line == fText)
         return;
     fText = std::move(line);
+    fOffsetsValid = false;
     fAnchor = fCaret = TextLength();
     fScroll = 0;
     ScrollToCaret();
@@ -247,10 +252,54 @@ void BTextControl::ResizeToPreferred()
     ResizeTo(width, height);
 }
 
+const std::vector<float>& BTextControl::Offsets() const
+{
+    if (fOffsetsValid)
+        return fOffsetX;
+    // One layout of the whole line gives every character's place, shaped as
+    // it is drawn; measuring each prefix on its own would cost a layout per
+    // character.
+    auto size = static_cast<int32>(fText.size());
+    fOffsetX.assign(static_cast<size_t>(size) + 1, 0);
+    if (size > 0) {
+        BFont font;
+        GetFont(&font);
+        std::lock_guard lock(interface_private::TextLock());
+        std::string valid = interface_private::ValidUtf8(fText.c_str(), size);
+        PangoLayout* layout = interface_private::MakeLayout(font, valid.c_str(), size);
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        for (int32 i = 0; i < size; i = NextBoundary(fText, i)) {
+            PangoRectangle place;
+            pango_layout_index_to_pos(layout, i, &place);
+            // Right-to-left runs give a negative width: the leading edge.
+            fOffsetX[i] = std::min(place.x, place.x + place.width) / float(PANGO_SCALE);
+        }
+        fOffsetX[size] = logical.width / float(PANGO_SCALE);
+        g_object_unref(layout);
+    }
+    fOffsetsValid = true;
+    return fOffsetX;
+}
+
+float BTextControl::PrefixWidth(int32 offset) const
+{
+    const std::vector<float>& x = Offsets();
+    offset = std::clamp<int32>(offset, 0, TextLength());
+    return x[offset];
+}
+
+void BTextControl::SetFont(const BFont* font, uint32 mask)
+{
+    BControl::SetFont(font, mask);
+    fOffsetsValid = false;
+    ScrollToCaret();
+}
+
 float BTextControl::XAt(int32 offset) const
 {
     BRect field = TextRect();
-    float textWidth = StringWidth(fText.c_str(), TextLength());
+    float textWidth = PrefixWidth(TextLength());
     float inner = field.Width() - 2 * kTextInset;
     float start = field.left + kTextInset;
     if (textWidth < inner) {
@@ -259,7 +308,7 @@ float BTextControl::XAt(int32 offset) const
         else if (fTextAlign == B_ALIGN_CENTER)
             start += std::floor((inner - textWidth) / 2);
     }
-    return start - fScroll + StringWidth(fText.c_str(), offset);
+    return start - fScroll + PrefixWidth(offset);
 }
 
 int32 BTextControl::OffsetAt(float x) const
@@ -288,8 +337,8 @@ void BTextControl::ScrollToCaret()
         fScroll = 0;
         return;
     }
-    float textWidth = StringWidth(fText.c_str(), TextLength());
-    float caret = StringWidth(fText.c_str(), fCaret);
+    float textWidth = PrefixWidth(TextLength());
+    float caret = PrefixWidth(fCaret);
     if (textWidth <= inner) {
         fScroll = 0;
         return;
@@ -308,6 +357,7 @@ void BTextControl::ReplaceSelection(const std::string& text)
     if (start == end && text.empty())
         return;
     fText.replace(start, end - start, text);
+    fOffsetsValid = false;
     fAnchor = fCaret = start + static_cast<int32>(text.size());
     ScrollToCaret();
     Invalidate();
@@ -396,12 +446,17 @@ void BTextControl::Draw(BRect)
         DrawString(fText.c_str() + first, last - first, BPoint(XAt(first), baseline));
         SetDrawingMode(B_OP_COPY);
     }
-    if (focused && start == end) {
-        float x = std::floor(XAt(fCaret));
-        x = std::clamp(x, inner.left, inner.right);
-        SetHighColor(kText);
-        StrokeLine(BPoint(x, baseline - std::ceil(fh.ascent)),
-                   BPoint(x, baseline + std::ceil(fh.descent) - 1));
+    if (focused) {
+        float x = std::clamp(std::floor(XAt(fCaret)), inner.left, inner.right);
+        BRect caret(x, baseline - std::ceil(fh.ascent), x, baseline + std::ceil(fh.descent) - 1);
+        if (start == end) {
+            SetHighColor(kText);
+            StrokeLine(caret.LeftTop(), caret.LeftBottom());
+        }
+        // The input method shows what is being composed beside the caret.
+        if (Window() != nullptr)
+            Window()->SetTextInputArea(ConvertToScreen(caret).OffsetByCopy(-Window()->Frame().left,
+                                                                           -Window()->Frame().top));
     }
 }
 
@@ -491,7 +546,8 @@ void BTextControl::KeyDown(const char* bytes, int32 numBytes)
             return;
         }
         default:
-            BView::KeyDown(bytes, numBytes);
+            // Other keys with Command are shortcuts, which the window has
+            // already looked for.
             return;
         }
     }

@@ -1000,6 +1000,18 @@ bool BWindow::NavigateFocus(bool backward)
     return true;
 }
 
+void BWindow::SetTextInputArea(BRect area)
+{
+    if (area == fTextInputArea)
+        return;
+    fTextInputArea = area;
+    display::Box box{static_cast<int32>(std::floor(area.left)),
+                     static_cast<int32>(std::floor(area.top)),
+                     static_cast<int32>(std::ceil(area.Width())) + 1,
+                     static_cast<int32>(std::ceil(area.Height())) + 1};
+    display::Get().SetTextInputArea(fDisplayId, box);
+}
+
 void BWindow::SetFocus(BView* view)
 {
     if (view == fFocus)

@@ -87,16 +87,24 @@ private:
 
     struct alignas(64) Worker {
         std::atomic<uint32> signal{0};
+        std::atomic<bool> awake{false}; // woken and not yet back asleep
     };
 
     void Wake(int32 worker)
     {
         if (worker + 1 >= fSize)
             return;
-        fWorkers[static_cast<size_t>(worker)].signal.fetch_add(1, std::memory_order_release);
-        fWorkers[static_cast<size_t>(worker)].signal.notify_one();
+        Worker& w = fWorkers[static_cast<size_t>(worker)];
+        if (!w.awake.exchange(true, std::memory_order_relaxed))
+            fAwake.fetch_add(1, std::memory_order_relaxed);
+        w.signal.fetch_add(1, std::memory_order_release);
+        w.signal.notify_one();
     }
 
+public:
+    int32 Awake() const { return fAwake.load(std::memory_order_relaxed); }
+
+private:
     void SetJob(std::shared_ptr<Job> job)
     {
         std::lock_guard<std::mutex> lock(fJobLock);
@@ -131,8 +139,11 @@ private:
     void Work(int32 index)
     {
         std::atomic<uint32>& signal = fWorkers[static_cast<size_t>(index)].signal;
+        std::atomic<bool>& awake = fWorkers[static_cast<size_t>(index)].awake;
         uint32 seen = 0;
         for (;;) {
+            if (awake.exchange(false, std::memory_order_relaxed))
+                fAwake.fetch_sub(1, std::memory_order_relaxed);
             signal.wait(seen, std::memory_order_acquire);
             seen = signal.load(std::memory_order_acquire);
             Wake(2 * index + 1);
@@ -162,6 +173,7 @@ private:
     std::shared_ptr<Job> fJob;            // the job running, guarded by fJobLock
     std::atomic<uint64> fPublished{0};    // jobs started, read without the lock
     std::atomic<int64> fPreparedUntil{0}; // Now() until which prepared workers wait
+    std::atomic<int32> fAwake{0};         // workers woken and not yet back asleep
 };
 
 // Made at first use and never destroyed: its workers wait for ever and end
@@ -194,6 +206,11 @@ void PrepareWorkers()
 int32 ParallelThreads()
 {
     return ThePool().Size();
+}
+
+int32 AwakeWorkers()
+{
+    return ThePool().Awake();
 }
 
 } // namespace interface_private

@@ -29,4 +29,8 @@ void PrepareWorkers();
 // How many threads ParallelFor can use at most (the caller included).
 int32 ParallelThreads();
 
+// How many workers were woken and have not gone back to sleep yet (for tests
+// that must know the pool is idle).
+int32 AwakeWorkers();
+
 } // namespace interface_private

@@ -1,12 +1,13 @@
 // Named ports: in-process queues, published to the user's other processes as
 // sockets of the runtime folder.
 //
-// A published port has a thread that accepts connections and one thread per
-// connection. Each request on a connection is one frame: code (int32),
-// flags (uint32), relative timeout (int64), all little-endian, then the
-// message's bytes; the serving thread writes it to the port with that
-// timeout (so a full port makes the remote writer wait, as a local one would)
-// and answers with a frame of the int32 status.
+// A published port has one thread that serves all its connections (a frame
+// server). Each request on a connection is one frame: code (int32), flags
+// (uint32), relative timeout (int64), all little-endian, then the message's
+// bytes; the server writes it to the port, holding it while the port is
+// full until there is room or the timeout passes (so a full port makes the
+// remote writer wait, as a local one would, without holding a thread), and
+// answers with a frame of the int32 status.
 #include <OS.h>
 #include <UserIPC.h>
 
@@ -119,116 +120,84 @@ bool zero_timeout(uint32 flags, bigtime_t timeout)
     return (flags & B_ABSOLUTE_TIMEOUT) == 0 && (flags & B_RELATIVE_TIMEOUT) != 0 && timeout <= 0;
 }
 
-// Serves the connections to one published port.
-class Publisher
+// Serves the connections to one published port, all on one thread (the
+// frame server's). A request that finds the port full is held, without
+// blocking anyone else, until the port has room (a reader wakes the server)
+// or its timeout passes.
+class Publisher final : public ipc::FrameServer::Handler
 {
 public:
-    Publisher(port_id port) : fPort(port) {}
+    explicit Publisher(port_id port) : fPort(port) {}
 
     status_t Start(const std::string& socketName)
     {
-        status_t status = fListener.Listen(socketName);
-        if (status != B_OK)
-            return status;
-        fAcceptThread = std::thread([this] { AcceptLoop(); });
-        return B_OK;
+        ipc::FrameServer::Limits limits;
+        limits.maxFrameSize = kRequestHeaderSize + B_MAX_PORT_MESSAGE_SIZE;
+        limits.frameDeadline = kRequestDeadline;
+        limits.idleTimeout = B_INFINITE_TIMEOUT; // a writer keeps its link between writes
+        limits.maxConnections = kMaxConnections;
+        limits.maxBufferedBytes = kMaxBufferedBytes;
+        return fServer.Start(socketName, limits, this, "port server");
     }
 
-    // Stops accepting, ends every connection and waits for the threads.
-    // The port is already marked deleted, so no serving thread stays blocked
-    // on it.
-    void Stop()
+    // Stops serving. The port is already marked deleted, so every request
+    // still held is answered B_BAD_PORT_ID; answers already due still go
+    // out: a writer whose message was queued learns that it was.
+    void Stop() { fServer.Stop(); }
+
+    // The port has room again: held requests are tried once more.
+    void Wake() { fServer.Wake(); }
+
+    ipc::FrameServer::Outcome FrameReceived(ipc::FrameServer::ClientId client,
+                                            const std::vector<uint8>& frame,
+                                            bigtime_t* holdFor) override
     {
-        {
-            std::lock_guard<std::mutex> lock(fMutex);
-            fStopping = true;
+        if (frame.size() < kRequestHeaderSize) {
+            Answer(client, B_BAD_DATA);
+            return ipc::FrameServer::Outcome::kDone;
         }
-        fListener.Shutdown();
-        if (fAcceptThread.joinable())
-            fAcceptThread.join();
-        fListener.Close();
-        std::lock_guard<std::mutex> lock(fMutex);
-        // Answers already due still go out: a writer whose message was
-        // queued learns that it was.
-        for (Served& served : fServed) {
-            served.connection->ShutdownReceiving();
-            served.thread.join();
+        const int32 code = int32(get32(frame.data()));
+        const uint32 flags = get32(frame.data() + 4) & B_RELATIVE_TIMEOUT;
+        const bigtime_t timeout =
+            bigtime_t(uint64(get32(frame.data() + 8)) | uint64(get32(frame.data() + 12)) << 32);
+        const status_t status =
+            write_port_etc(fPort, code, frame.data() + kRequestHeaderSize,
+                           frame.size() - kRequestHeaderSize, B_RELATIVE_TIMEOUT, 0);
+        if (status == B_WOULD_BLOCK && !zero_timeout(flags, timeout)) {
+            *holdFor = (flags & B_RELATIVE_TIMEOUT) != 0 ? max_c<bigtime_t>(timeout, 0)
+                                                         : B_INFINITE_TIMEOUT;
+            return ipc::FrameServer::Outcome::kHold;
         }
-        fServed.clear();
+        Answer(client, status);
+        return ipc::FrameServer::Outcome::kDone;
+    }
+
+    void HoldExpired(ipc::FrameServer::ClientId client, const std::vector<uint8>&) override
+    {
+        Answer(client, B_TIMED_OUT);
+    }
+
+    void Stopping(ipc::FrameServer::ClientId client, const std::vector<uint8>&) override
+    {
+        Answer(client, B_BAD_PORT_ID);
     }
 
 private:
-    struct Served {
-        std::shared_ptr<ipc::Connection> connection;
-        std::shared_ptr<std::atomic<bool>> done;
-        std::thread thread;
-    };
+    // A request must come whole within this once it has begun.
+    static constexpr bigtime_t kRequestDeadline = 10 * 1000000;
+    static constexpr size_t kMaxConnections = 256;
+    // Requests being read and held, together: a few of the largest.
+    static constexpr size_t kMaxBufferedBytes = 4 * (kRequestHeaderSize + B_MAX_PORT_MESSAGE_SIZE);
 
-    void AcceptLoop()
+    void Answer(ipc::FrameServer::ClientId client, status_t status)
     {
-        pthread_setname_np(pthread_self(), "port listener");
-        for (;;) {
-            ipc::Connection connection;
-            status_t status = fListener.Accept(&connection);
-            if (status == B_CANCELED)
-                return;
-            if (status != B_OK) {
-                snooze(10000); // e.g. out of descriptors: try again later
-                continue;
-            }
-            std::lock_guard<std::mutex> lock(fMutex);
-            if (fStopping)
-                return;
-            ReapDone();
-            auto shared = std::make_shared<ipc::Connection>(std::move(connection));
-            shared->SetMaxFrameSize(kRequestHeaderSize + B_MAX_PORT_MESSAGE_SIZE);
-            auto done = std::make_shared<std::atomic<bool>>(false);
-            port_id port = fPort;
-            fServed.push_back(
-                {shared, done, std::thread([port, shared, done] { Serve(port, *shared, *done); })});
-        }
-    }
-
-    void ReapDone()
-    {
-        for (auto it = fServed.begin(); it != fServed.end();) {
-            if (*it->done) {
-                it->thread.join();
-                it = fServed.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-
-    static void Serve(port_id port, ipc::Connection& connection, std::atomic<bool>& done)
-    {
-        pthread_setname_np(pthread_self(), "port server");
-        std::vector<uint8> frame;
-        while (connection.Receive(&frame) == B_OK) {
-            status_t status = B_BAD_DATA;
-            if (frame.size() >= kRequestHeaderSize) {
-                int32 code = int32(get32(frame.data()));
-                uint32 flags = get32(frame.data() + 4) & B_RELATIVE_TIMEOUT;
-                bigtime_t timeout = bigtime_t(uint64(get32(frame.data() + 8)) |
-                                              uint64(get32(frame.data() + 12)) << 32);
-                status = write_port_etc(port, code, frame.data() + kRequestHeaderSize,
-                                        frame.size() - kRequestHeaderSize, flags, timeout);
-            }
-            uint8 answer[4];
-            put32(answer, uint32(status));
-            if (connection.Send(answer, sizeof answer) != B_OK)
-                break;
-        }
-        done = true;
+        uint8 answer[4];
+        put32(answer, uint32(status));
+        fServer.Reply(client, answer, sizeof answer);
     }
 
     port_id fPort;
-    ipc::Listener fListener;
-    std::thread fAcceptThread;
-    std::mutex fMutex;
-    bool fStopping = false;
-    std::list<Served> fServed;
+    ipc::FrameServer fServer;
 };
 
 status_t remote_write(RemoteLink& link, int32 code, const void* buffer, size_t size, uint32 flags,
@@ -429,6 +398,8 @@ ssize_t read_port_etc(port_id id, int32* code, void* buffer, size_t bufferSize, 
     PortMessage message = std::move(port->queue.front());
     port->queue.pop_front();
     port->wait->cond.notify_all();
+    if (port->publisher)
+        port->publisher->Wake(); // remote writers may wait for this room
     lock.unlock();
     *code = message.code;
     size_t copied = min_c(bufferSize, message.data.size());
@@ -506,6 +477,8 @@ status_t close_port(port_id id)
         return B_BAD_PORT_ID;
     port->closed = true;
     port->wait->cond.notify_all();
+    if (port->publisher)
+        port->publisher->Wake(); // held remote writes are refused now
     return B_OK;
 }
 

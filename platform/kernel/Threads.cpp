@@ -394,6 +394,11 @@ bool kill_requested()
     return current_thread().killRequested;
 }
 
+void show_thread_waiting(bool waiting)
+{
+    set_state(current_thread(), waiting ? B_THREAD_WAITING : B_THREAD_RUNNING);
+}
+
 status_t kill_thread(thread_id thread)
 {
     std::shared_ptr<ThreadRecord> record = lookup(thread);

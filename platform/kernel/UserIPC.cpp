@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -11,10 +12,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <thread>
 
 namespace ipc
 {
@@ -495,6 +500,387 @@ void Listener::Close()
         fWakeFD = -1;
     }
     fPath.clear();
+}
+
+// ---- FrameServer -------------------------------------------------------------
+
+namespace
+{
+
+// What one client may send in one round of the loop before the others are
+// looked at.
+constexpr size_t kReadBudget = 1024 * 1024;
+constexpr size_t kReadPiece = 64 * 1024;
+// Answers a client has not taken yet; past this it is closed.
+constexpr size_t kMaxPendingOutput = 1024 * 1024;
+// How long the loop leaves new connections waiting when it cannot take one
+// (out of descriptors).
+constexpr auto kAcceptPause = std::chrono::milliseconds(10);
+
+Clock::time_point after(Clock::time_point from, bigtime_t timeout)
+{
+    if (timeout == B_INFINITE_TIMEOUT || timeout < 0)
+        return Clock::time_point::max();
+    return from + std::chrono::microseconds(timeout);
+}
+
+} // namespace
+
+struct FrameServer::Client {
+    ClientId id = 0;
+    int fd = -1;
+    uint8 header[4] = {};
+    size_t headerGot = 0;
+    bool haveHeader = false;
+    size_t length = 0;
+    std::vector<uint8> frame;
+    Clock::time_point frameStarted;
+    Clock::time_point lastActivity;
+    bool held = false;
+    Clock::time_point holdUntil;
+    std::vector<uint8> out;
+    size_t outSent = 0;
+    bool broken = false;
+
+    bool Begun() const { return headerGot > 0 || haveHeader; }
+    bool Idle() const { return !Begun() && !held && outSent == out.size(); }
+};
+
+struct FrameServer::State {
+    std::thread thread;
+    std::atomic<bool> stopping{false};
+    int wakeFD = -1;
+    std::map<ClientId, Client> clients; // in the order they came
+    ClientId nextID = 1;
+    size_t buffered = 0;
+    Clock::time_point acceptPausedUntil;
+};
+
+FrameServer::~FrameServer()
+{
+    Stop();
+}
+
+status_t FrameServer::Start(const std::string& name, const Limits& limits, Handler* handler,
+                            const char* threadName)
+{
+    Stop();
+    if (handler == nullptr)
+        return B_BAD_VALUE;
+    status_t status = fListener.Listen(name);
+    if (status != B_OK)
+        return status;
+    const int flags = fcntl(fListener.fFD, F_GETFL);
+    if (flags < 0 || fcntl(fListener.fFD, F_SETFL, flags | O_NONBLOCK) != 0) {
+        status = status_from_errno(errno);
+        fListener.Close();
+        return status;
+    }
+    fLimits = limits;
+    fHandler = handler;
+    fThreadName = threadName != nullptr ? threadName : "frame server";
+    fState = new State;
+    fState->wakeFD = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (fState->wakeFD < 0) {
+        status = status_from_errno(errno);
+        delete fState;
+        fState = nullptr;
+        fListener.Close();
+        return status;
+    }
+    fState->thread = std::thread([this] { Loop(); });
+    return B_OK;
+}
+
+void FrameServer::Stop()
+{
+    if (fState == nullptr)
+        return;
+    fState->stopping = true;
+    Wake();
+    if (fState->thread.joinable())
+        fState->thread.join();
+    close(fState->wakeFD);
+    delete fState;
+    fState = nullptr;
+    fListener.Close();
+}
+
+void FrameServer::Wake()
+{
+    if (fState == nullptr || fState->wakeFD < 0)
+        return;
+    uint64 one = 1;
+    ssize_t written = write(fState->wakeFD, &one, sizeof one);
+    (void)written;
+}
+
+void FrameServer::Reply(ClientId id, const void* data, size_t size)
+{
+    auto it = fState->clients.find(id);
+    if (it == fState->clients.end() || it->second.broken)
+        return;
+    Client& client = it->second;
+    if (client.out.size() - client.outSent + size + 4 > kMaxPendingOutput) {
+        client.broken = true;
+        return;
+    }
+    const uint8 header[4] = {uint8(size), uint8(size >> 8), uint8(size >> 16), uint8(size >> 24)};
+    client.out.insert(client.out.end(), header, header + 4);
+    const auto* bytes = static_cast<const uint8*>(data);
+    client.out.insert(client.out.end(), bytes, bytes + size);
+    Flush(client);
+}
+
+void FrameServer::Flush(Client& client)
+{
+    while (!client.broken && client.outSent < client.out.size()) {
+        ssize_t sent = send(client.fd, client.out.data() + client.outSent,
+                            client.out.size() - client.outSent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EAGAIN)
+                client.broken = true;
+            return;
+        }
+        client.outSent += size_t(sent);
+    }
+    if (client.outSent == client.out.size()) {
+        client.out.clear();
+        client.outSent = 0;
+    }
+}
+
+void FrameServer::CloseClient(ClientId id)
+{
+    auto it = fState->clients.find(id);
+    if (it == fState->clients.end())
+        return;
+    fState->buffered -= std::min(fState->buffered, it->second.frame.size());
+    close(it->second.fd);
+    fState->clients.erase(it);
+}
+
+void FrameServer::Accept()
+{
+    State& state = *fState;
+    for (;;) {
+        int fd = accept4(fListener.fFD, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                state.acceptPausedUntil = Clock::now() + kAcceptPause;
+            return;
+        }
+        if (!same_user_peer(fd)) {
+            close(fd);
+            continue;
+        }
+        if (state.clients.size() >= fLimits.maxConnections) {
+            // Room for the newcomer: the connection idle longest goes.
+            ClientId oldest = 0;
+            Clock::time_point since = Clock::time_point::max();
+            for (const auto& [id, client] : state.clients) {
+                if (client.Idle() && client.lastActivity < since) {
+                    since = client.lastActivity;
+                    oldest = id;
+                }
+            }
+            if (oldest == 0) {
+                close(fd);
+                continue;
+            }
+            CloseClient(oldest);
+        }
+        Client client;
+        client.id = state.nextID++;
+        client.fd = fd;
+        client.lastActivity = Clock::now();
+        state.clients.emplace(client.id, std::move(client));
+    }
+}
+
+void FrameServer::Offer(Client& client, bool first)
+{
+    bigtime_t holdFor = B_INFINITE_TIMEOUT;
+    const Outcome outcome = fHandler->FrameReceived(client.id, client.frame, &holdFor);
+    if (outcome == Outcome::kHold) {
+        if (first || !client.held) {
+            client.held = true;
+            client.holdUntil = after(Clock::now(), holdFor);
+        }
+        return;
+    }
+    fState->buffered -= std::min(fState->buffered, client.frame.size());
+    std::vector<uint8>().swap(client.frame);
+    client.held = false;
+    client.haveHeader = false;
+    client.headerGot = 0;
+    client.length = 0;
+}
+
+void FrameServer::Read(Client& client)
+{
+    size_t budget = kReadBudget;
+    uint8 piece[kReadPiece];
+    while (!client.held && !client.broken && budget > 0) {
+        uint8* to;
+        size_t want;
+        if (!client.haveHeader) {
+            to = client.header + client.headerGot;
+            want = sizeof client.header - client.headerGot;
+        } else {
+            to = piece;
+            want = std::min(client.length - client.frame.size(), sizeof piece);
+        }
+        ssize_t n = want == 0 ? 0 : recv(client.fd, to, want, MSG_DONTWAIT);
+        if (want > 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno != EAGAIN)
+                    client.broken = true;
+                return;
+            }
+            if (n == 0) {
+                client.broken = true; // the peer closed
+                return;
+            }
+            const Clock::time_point now = Clock::now();
+            client.lastActivity = now;
+            budget -= std::min(budget, size_t(n));
+            if (!client.haveHeader) {
+                if (client.headerGot == 0)
+                    client.frameStarted = now;
+                client.headerGot += size_t(n);
+                if (client.headerGot == sizeof client.header) {
+                    const uint8* h = client.header;
+                    client.length =
+                        size_t(h[0]) | size_t(h[1]) << 8 | size_t(h[2]) << 16 | size_t(h[3]) << 24;
+                    if (client.length > fLimits.maxFrameSize) {
+                        client.broken = true;
+                        return;
+                    }
+                    client.haveHeader = true;
+                }
+            } else {
+                if (fState->buffered + size_t(n) > fLimits.maxBufferedBytes) {
+                    client.broken = true;
+                    return;
+                }
+                client.frame.insert(client.frame.end(), piece, piece + n);
+                fState->buffered += size_t(n);
+            }
+        }
+        if (client.haveHeader && client.frame.size() == client.length)
+            Offer(client, true);
+    }
+}
+
+void FrameServer::Loop()
+{
+    pthread_setname_np(pthread_self(), fThreadName.substr(0, 15).c_str());
+    State& state = *fState;
+    std::vector<pollfd> polled;
+    std::vector<ClientId> ids;
+    while (!state.stopping) {
+        Clock::time_point now = Clock::now();
+        polled.clear();
+        ids.clear();
+        const bool accepting = now >= state.acceptPausedUntil;
+        polled.push_back({fListener.fFD, short(accepting ? POLLIN : 0), 0});
+        polled.push_back({state.wakeFD, POLLIN, 0});
+        Clock::time_point next = accepting ? Clock::time_point::max() : state.acceptPausedUntil;
+        for (const auto& [id, client] : state.clients) {
+            short events = POLLRDHUP;
+            if (!client.held)
+                events |= POLLIN;
+            if (client.outSent < client.out.size())
+                events |= POLLOUT;
+            polled.push_back({client.fd, events, 0});
+            ids.push_back(id);
+            if (client.held)
+                next = std::min(next, client.holdUntil);
+            else if (client.Begun())
+                next = std::min(next, after(client.frameStarted, fLimits.frameDeadline));
+            else if (client.Idle())
+                next = std::min(next, after(client.lastActivity, fLimits.idleTimeout));
+        }
+        int timeout = -1;
+        if (next != Clock::time_point::max()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                next - now + std::chrono::microseconds(999));
+            timeout = int(std::clamp<int64>(left.count(), 0, 1 << 30));
+        }
+        const int ready = poll(polled.data(), nfds_t(polled.size()), timeout);
+        if (ready < 0 && errno != EINTR) {
+            std::this_thread::sleep_for(kAcceptPause); // out of memory: try again
+            continue;
+        }
+        if (state.stopping)
+            break;
+        bool woken = false;
+        if (ready > 0 && polled[1].revents != 0) {
+            uint64 count;
+            ssize_t got = read(state.wakeFD, &count, sizeof count);
+            (void)got;
+            woken = true;
+        }
+        if (ready > 0 && (polled[0].revents & POLLIN) != 0)
+            Accept();
+        for (size_t i = 0; ready > 0 && i < ids.size(); i++) {
+            const short events = polled[i + 2].revents;
+            auto it = state.clients.find(ids[i]);
+            if (events == 0 || it == state.clients.end())
+                continue;
+            Client& client = it->second;
+            if ((events & POLLOUT) != 0)
+                Flush(client);
+            if (client.held) {
+                if ((events & (POLLHUP | POLLERR | POLLRDHUP)) != 0)
+                    client.broken = true; // gone while waiting for its answer
+            } else if ((events & (POLLIN | POLLHUP | POLLERR | POLLRDHUP)) != 0) {
+                Read(client);
+            }
+        }
+        if (woken) {
+            for (auto& [id, client] : state.clients) {
+                if (client.held && !client.broken)
+                    Offer(client, false);
+            }
+        }
+        now = Clock::now();
+        std::vector<ClientId> gone;
+        for (auto& [id, client] : state.clients) {
+            if (!client.broken && client.held && now >= client.holdUntil) {
+                fHandler->HoldExpired(id, client.frame);
+                client.held = false;
+                fState->buffered -= std::min(fState->buffered, client.frame.size());
+                std::vector<uint8>().swap(client.frame);
+                client.haveHeader = false;
+                client.headerGot = 0;
+                client.length = 0;
+            } else if (!client.held && client.Begun() &&
+                       now >= after(client.frameStarted, fLimits.frameDeadline)) {
+                client.broken = true; // a frame that never finishes
+            } else if (client.Idle() && now >= after(client.lastActivity, fLimits.idleTimeout)) {
+                client.broken = true;
+            }
+            if (client.broken)
+                gone.push_back(id);
+        }
+        for (ClientId id : gone)
+            CloseClient(id);
+    }
+    for (auto& [id, client] : state.clients) {
+        if (client.held && !client.broken)
+            fHandler->Stopping(id, client.frame);
+        Flush(client);
+    }
+    while (!state.clients.empty())
+        CloseClient(state.clients.begin()->first);
 }
 
 } // namespace ipc

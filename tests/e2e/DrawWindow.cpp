@@ -6,6 +6,7 @@
 // argument "full", the window starts so: it covers the whole
 // screen with 20 pixels to spare above and below, as the viewer's full-screen
 // mode does (menu bar above the top edge, status bar below the bottom).
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@
 #include <Screen.h>
 #include <View.h>
 #include <Window.h>
+
+#include "tests/support/Watchdog.h"
 
 namespace
 {
@@ -69,7 +72,7 @@ public:
         closed = true;
         return true;
     }
-    static inline volatile bool closed = false;
+    static inline std::atomic<bool> closed{false};
 };
 
 } // namespace
@@ -83,7 +86,7 @@ int main(int argc, char** argv)
     }
     auto* window = new DrawWindow(frame);
     window->Show();
-    for (int i = 0; i < 600 && !DrawWindow::closed; i++)
-        snooze(100000);
+    // Until the window is closed; the watchdog ends a forgotten one.
+    test_support::WaitUntil([] { return DrawWindow::closed.load(); });
     return 0;
 }

@@ -9,9 +9,9 @@ e2e_launch "$program"
 trap e2e_stop EXIT
 
 w=$(e2e_wait_window "^Morvalen e2e$")
-sleep 0.5
 shot="$E2E_WORK/shot.png"
-e2e_screenshot "$shot"
+# Drawn once the corners of what is checked below show.
+e2e_wait_pixels "$shot" 60 60 255,0,0 139 99 255,0,0 40 140 0,0,255 239 140 0,0,255 || true
 
 fail=0
 expect() {

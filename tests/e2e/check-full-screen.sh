@@ -25,12 +25,14 @@ expect 200 80 216,216,216
 expect 799 599 216,216,216  # the screen's last pixel is content (799, 619)
 }
 
+# Shown full screen once these show (the corners of the checks above).
+shown="20 0 255,0,0 99 39 255,0,0 0 80 0,0,255 199 80 0,0,255 799 599 216,216,216"
+
 # Full screen from the start, and switched to while shown.
 e2e_launch "$1" full
 w=$(e2e_wait_window "^Morvalen e2e$")
-sleep 0.5
 shot="$E2E_WORK/full.png"
-e2e_screenshot "$shot"
+e2e_wait_pixels "$shot" $shown || true
 check
 e2e_stop
 
@@ -39,9 +41,8 @@ trap e2e_stop EXIT
 w=$(e2e_wait_window "^Morvalen e2e$")
 e2e_key "$w" f
 e2e_wait_title "$w" "key f 102 0x3f 0x0" || fail=1
-sleep 0.5
 shot="$E2E_WORK/switched.png"
-e2e_screenshot "$shot"
+e2e_wait_pixels "$shot" $shown || true
 check
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -70,6 +70,54 @@ e2e_key() {
     xdotool key --clearmodifiers "$@"
 }
 
+# e2e_wait_gone NAME [SECONDS]: waits until no visible window's title matches
+# NAME.
+e2e_wait_gone() {
+    tries=$(( ${2:-10} * 10 ))
+    while xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "a window named '$1' is still there" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_wait_position WINDOW X Y [SECONDS]: waits until the window lies at X, Y
+# (as xdotool getwindowgeometry reports it).
+e2e_wait_position() {
+    tries=$(( ${4:-10} * 10 ))
+    while :; do
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        [ "$X" = "$2" ] && [ "$Y" = "$3" ] && return 0
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "window at $X,$Y, not at $2,$3" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_wait_pixels FILE X Y R,G,B [X Y R,G,B ...]: takes screenshots into FILE
+# until every pixel given has its colour, for at most 10 s; the last
+# screenshot stays in FILE for the checks that follow.
+e2e_wait_pixels() {
+    e2e_wait_file=$1
+    shift
+    tries=100
+    while :; do
+        e2e_screenshot "$e2e_wait_file"
+        e2e_wait_all=1
+        e2e_wait_set=$*
+        while [ "$#" -ge 3 ]; do
+            [ "$(e2e_pixel "$e2e_wait_file" "$1" "$2")" = "$3" ] || { e2e_wait_all=0; break; }
+            shift 3
+        done
+        # shellcheck disable=SC2086
+        set -- $e2e_wait_set
+        [ "$e2e_wait_all" -eq 1 ] && return 0
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
 # e2e_screenshot FILE: the whole screen as a PNG.
 e2e_screenshot() {
     xwd -root -silent | convert xwd:- "png:$1"

@@ -27,9 +27,17 @@ run_in() {
   E2E_PID=$!
   w=$(e2e_wait_window 'Morvalen' 20) || { cat "$E2E_WORK/program-$lang.log"; return 1; }
   e2e_wait_title "$w" "01-sakura.jpg - Morvalen" 20 || return 1
-  sleep 0.5
-  import -window "$w" "$E2E_WORK/window-$lang.png"
-  convert "$E2E_WORK/window-$lang.png" -crop 400x18+0+0 +repage -strip "rgb:$E2E_WORK/menu-$lang.rgb"
+  # Until the menu bar shows its labels (more than the bar's own colour).
+  tries=100
+  while :; do
+    import -window "$w" "$E2E_WORK/window-$lang.png"
+    convert "$E2E_WORK/window-$lang.png" -crop 400x18+0+0 +repage -strip "rgb:$E2E_WORK/menu-$lang.rgb"
+    colours=$(convert -size 400x18 -depth 8 "rgb:$E2E_WORK/menu-$lang.rgb" -format %k info:)
+    [ "$colours" -gt 1 ] && break
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || break
+    sleep 0.1
+  done
   e2e_stop
 }
 

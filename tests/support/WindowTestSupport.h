@@ -20,11 +20,14 @@
 #include <View.h>
 #include <Window.h>
 
+#include "tests/support/Watchdog.h"
+
 namespace window_test
 {
 
-inline constexpr auto kWatchdog = std::chrono::seconds(5);
-inline constexpr bigtime_t kWatchdogMicros = 5000000;
+using test_support::kWatchdog;
+using test_support::kWatchdogMicros;
+using test_support::WaitUntil;
 inline constexpr uint32 kMsgBarrier = 'tbar';
 
 // How many barriers a looper has let through. Shared between the filter (which
@@ -131,7 +134,10 @@ public:
     void MessageReceived(BMessage* message) override
     {
         std::lock_guard<std::mutex> lock(fLock);
-        fMessages.push_back(*message);
+        if (message->what == kDrainMark)
+            fDrained++;
+        else
+            fMessages.push_back(*message);
         fCondition.notify_all();
     }
 
@@ -153,14 +159,20 @@ public:
     // Waits until `count` messages of this code have come.
     bool WaitFor(uint32 what, int32 count) { return WaitFor(what, nullptr, count); }
 
+    // The counts and lists below first take in whatever was already queued
+    // for the recorder when they were called (a window that has handled an
+    // event has posted its messages, but the recorder's thread may not have
+    // reached them yet).
     int32 CountOf(uint32 what)
     {
+        Drain();
         std::lock_guard<std::mutex> lock(fLock);
         return Count(what);
     }
 
     std::vector<uint32> Codes()
     {
+        Drain();
         std::lock_guard<std::mutex> lock(fLock);
         std::vector<uint32> codes;
         for (const BMessage& m : fMessages)
@@ -170,17 +182,34 @@ public:
 
     std::vector<BMessage> Messages()
     {
+        Drain();
         std::lock_guard<std::mutex> lock(fLock);
         return fMessages;
     }
 
     void Clear()
     {
+        Drain();
         std::lock_guard<std::mutex> lock(fLock);
         fMessages.clear();
     }
 
 private:
+    static constexpr uint32 kDrainMark = 'drnM';
+
+    // Waits until a mark posted now has been handled, and so everything
+    // queued before it.
+    void Drain()
+    {
+        std::unique_lock<std::mutex> lock(fLock);
+        const int64 target = ++fDrainsAsked;
+        lock.unlock();
+        if (PostMessage(kDrainMark) != B_OK)
+            return;
+        lock.lock();
+        fCondition.wait_for(lock, kWatchdog, [&] { return fDrained >= target; });
+    }
+
     int32 Count(uint32 what) const
     {
         int32 n = 0;
@@ -192,6 +221,8 @@ private:
     std::mutex fLock;
     std::condition_variable fCondition;
     std::vector<BMessage> fMessages;
+    int64 fDrainsAsked = 0;
+    int64 fDrained = 0;
 };
 
 // A point of a view in its window's coordinates (call with the window locked).

@@ -131,6 +131,13 @@ void HeadlessBackend::SetTitle(WindowId id, const std::string& title)
         w->state.title = title;
 }
 
+void HeadlessBackend::SetTextInputArea(WindowId id, Box area)
+{
+    std::lock_guard lock(fLock);
+    if (Window* w = Find(id))
+        w->state.textInputArea = area;
+}
+
 void HeadlessBackend::SetFlags(WindowId id, uint32 flags)
 {
     std::lock_guard lock(fLock);

@@ -177,6 +177,11 @@ public:
     // Every monitor in screen coordinates, the main one (ScreenFrame) first.
     virtual std::vector<Box> Monitors() { return {ScreenFrame()}; }
 
+    // Where the window's input method shows the text being composed and its
+    // candidates: the caret of the text field that has the focus, in the
+    // window's content coordinates.
+    virtual void SetTextInputArea(WindowId, Box) {}
+
     // The picture that window lists and task bars show for every window of
     // the program, made now or later: 32-bit B, G, R, A rows. Copied.
     virtual void SetIcon(const Surface& /*icon*/) {}

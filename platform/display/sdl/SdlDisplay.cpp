@@ -232,6 +232,7 @@ public:
                    Box area) override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
+    void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
     std::string ClipboardText() override;
@@ -243,6 +244,7 @@ private:
         EventSink* sink = nullptr;
         Box frame;
         uint32 flags = 0;
+        Box textInputArea; // given to the input method while the window has the keyboard
         bool fullScreen = false;
         Box monitor; // the one it covers while full screen
         // Full screen through the desktop's state, not as a window over
@@ -261,6 +263,9 @@ private:
     void Call(std::function<void()> fn);
     // Runs fn on the display thread after what is queued, without waiting.
     void Post(std::function<void()> fn);
+    // Tells the input method where the window's text caret is (display
+    // thread).
+    void ApplyTextInputArea(Window* w);
     void Loop(std::promise<bool>* started);
     void HandleEvent(const SDL_Event& e);
     void Emit(Window* w, Event event);
@@ -392,6 +397,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Text being composed in an input method is shown by the input method
+    // itself, with its candidates: windows take only the committed text.
+    SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     // Windows show a software framebuffer: the window system's own surface
     // (shared memory on X11) takes it as it is. A GPU renderer behind the
     // surface only adds a texture upload, and loading the GL driver
@@ -815,6 +824,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+            ApplyTextInputArea(w);
             std::erase(fKeyboardOrder, w->id);
             fKeyboardOrder.push_back(w->id);
             SyncKeyState();
@@ -1310,6 +1320,26 @@ void SdlBackend::FlushPresents()
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
     }
+}
+
+void SdlBackend::SetTextInputArea(WindowId id, Box area)
+{
+    Post([this, id, area] {
+        if (Window* w = Find(id)) {
+            w->textInputArea = area;
+            if (SDL_GetKeyboardFocus() == w->window)
+                ApplyTextInputArea(w);
+        }
+    });
+}
+
+void SdlBackend::ApplyTextInputArea(Window* w)
+{
+    if (w->textInputArea.IsEmpty())
+        return;
+    SDL_Rect rect{w->textInputArea.x, w->textInputArea.y, w->textInputArea.width,
+                  w->textInputArea.height};
+    SDL_SetTextInputRect(&rect);
 }
 
 void SdlBackend::SetIcon(const Surface& icon)

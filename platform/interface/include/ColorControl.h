@@ -8,7 +8,7 @@
 // A number typed into a field (0 to 255, held there) changes that part.
 // Every choice invokes the control. The three fields, named "_red", "_green"
 // and "_blue", are children that the control makes itself; they are not
-// archived.
+// archived, and children found in an archive's "_views" are dropped.
 //
 // Archive fields (besides the view's "_name", "_frame", "_resize_mode",
 // "_flags", "_color" and the control's "_label" string, "_val" int32 (the

@@ -14,7 +14,7 @@
 class BFont;
 class BListView;
 class BView;
-struct BRect;
+class BRect;
 
 class BListItem
 {

@@ -85,7 +85,8 @@ public:
     // (or choosing it) unmarks the others.
     virtual void SetRadioMode(bool on);
     bool IsRadioMode() const { return fRadioMode; }
-    // The superitem takes the label of the marked item. Implies radio mode.
+    // The superitem takes the label of the marked item, and the menu's name
+    // while none is marked. Implies radio mode.
     virtual void SetLabelFromMarked(bool on);
     bool IsLabelFromMarked() const { return fLabelFromMarked; }
 
@@ -157,6 +158,8 @@ private:
     void ItemRemoved(BMenuItem* item);
     void LayoutItems();
     void MarkChanged(BMenuItem* item);
+    // The marked item was unmarked or removed.
+    void MarkedGone();
     void ItemChanged(BMenuItem* item, bool layout);
     void UpdateRootShortcuts();
     BMenu* Root();

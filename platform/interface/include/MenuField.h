@@ -16,6 +16,7 @@
 // the field, which the program fills.
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include <View.h>
@@ -74,8 +75,11 @@ private:
     friend class FieldItem;
 
     void InitMenu(BMenu* menu);
-    // The marked item's label changed (any thread).
-    void MarkChanged();
+    // The marked item's label changed. Called on the thread that marked it,
+    // which is the menu's own while the menu is open: the field's thread
+    // may be drawing meanwhile, so the label it shows is a copy of its own.
+    void MarkChanged(const char* label);
+    std::string ShownLabel() const;
 
     std::string fLabel;
     BMenu* fMenu = nullptr;         // owned by fMenuItem
@@ -84,4 +88,6 @@ private:
     alignment fAlign = B_ALIGN_LEFT;
     bool fEnabled = true;
     bool fFixedSize = false;
+    mutable std::mutex fShownLabelLock;
+    std::string fShownLabel;
 };

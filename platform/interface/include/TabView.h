@@ -16,9 +16,9 @@
 // message (the deep archive of its view).
 // Archive fields of BTabView (besides the view's "_name", "_frame",
 // "_resize_mode", "_flags", "_color"; the container and the tab views are not
-// in "_views"): "_high" float (the tab height), "_sel" int32 (the selected
-// tab), "_but_width" int32 (button_width) and "_l_items" message, one per
-// tab in order (each the archive of a BTab).
+// in "_views", and children found there are dropped): "_high" float (the tab height), "_sel" int32
+// (the selected tab), "_but_width" int32 (button_width) and "_l_items" message, one per tab in
+// order (each the archive of a BTab).
 #pragma once
 
 #include <string>

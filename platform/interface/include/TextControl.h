@@ -24,6 +24,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <Control.h>
 
@@ -76,8 +77,13 @@ public:
     void MouseUp(BPoint where) override;
     void KeyDown(const char* bytes, int32 numBytes) override;
     void FrameResized(float width, float height) override;
+    void SetFont(const BFont* font, uint32 mask = B_FONT_ALL) override;
 
 private:
+    // The x of each character boundary from the text's start (other byte
+    // offsets hold 0), laid out once per text.
+    const std::vector<float>& Offsets() const;
+    float PrefixWidth(int32 offset) const;
     int32 OffsetAt(float x) const;
     float XAt(int32 offset) const;
     void ReplaceSelection(const std::string& text);
@@ -96,4 +102,6 @@ private:
     bool fSelecting = false;
     bool fHadFocus = false;
     bool fChangedSinceInvoke = false;
+    mutable std::vector<float> fOffsetX;
+    mutable bool fOffsetsValid = false;
 };

@@ -196,6 +196,10 @@ public:
     void RemoveShortcut(uint32 key, uint32 modifiers);
     bool HasShortcut(uint32 key, uint32 modifiers) const;
 
+    // Where the input method shows the text being composed and its
+    // candidates: the focused text field's caret, in window coordinates.
+    void SetTextInputArea(BRect area);
+
     // Redraws the invalid area now and presents it. Called on the window's
     // thread (or with the window locked).
     void UpdateIfNeeded();
@@ -284,6 +288,7 @@ private:
     BView* fMouseView = nullptr; // the view that takes pointer events while a button is held
     BView* fLastMouseMovedView = nullptr;
     BButton* fDefaultButton = nullptr;
+    BRect fTextInputArea;
     BMenuBar* fKeyMenuBar = nullptr;
     BPoint fMouseWhere;
     uint32 fMouseButtons = 0;

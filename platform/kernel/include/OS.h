@@ -106,6 +106,11 @@ status_t kill_thread(thread_id thread);
 // killed thread gives up there too.
 bool kill_requested();
 
+// Shows the calling thread as B_THREAD_WAITING in get_thread_info (true)
+// or as running again (false): a wait of another kit that blocks outside
+// this kit's calls (a sender waiting for room in a looper's queue) says so.
+void show_thread_waiting(bool waiting);
+
 // Waits until the thread has ended and gives its exit status (the value its
 // function returned, or the one given to exit_thread; B_INTERRUPTED for a
 // thread killed before it started). A thread that was never started is started

@@ -117,10 +117,95 @@ public:
     const std::string& Path() const { return fPath; }
 
 private:
+    friend class FrameServer;
+
     int fFD = -1;
     int fWakeFD = -1;
     std::string fPath;
     uint64 fDevice = 0, fInode = 0;
+};
+
+// Serves every connection of one listening socket on a thread of its own,
+// without ever waiting on one client: new connections of the same user are
+// taken at once, frames are read as their bytes arrive (a frame's buffer
+// grows with what came, never with what its header promises), and answers
+// go out as the peer takes them. No number of slow, idle or hostile clients
+// delays another client's frame by more than the time to handle the frames
+// that came before it.
+//
+// Bounds: a frame that has begun must be complete within frameDeadline, and
+// a connection with nothing begun may stay idle for idleTimeout; past
+// either, the connection is closed. Of maxConnections open at once, a new
+// one closes the one idle longest (a new one is itself closed when none is
+// idle). Frames being read and frames held, together, take at most
+// maxBufferedBytes: a client whose bytes would go past that is closed.
+// Everything a connection held is freed when it goes.
+class FrameServer
+{
+public:
+    typedef uint64 ClientId;
+
+    struct Limits {
+        size_t maxFrameSize = kDefaultMaxFrameSize;
+        bigtime_t frameDeadline = 5000000;
+        bigtime_t idleTimeout = B_INFINITE_TIMEOUT;
+        size_t maxConnections = 64;
+        size_t maxBufferedBytes = 64 * 1024 * 1024;
+    };
+
+    enum class Outcome { kDone, kHold };
+
+    // Called on the server's thread only.
+    class Handler
+    {
+    public:
+        virtual ~Handler() = default;
+        // A whole frame of the client. kDone when it is dealt with; kHold
+        // keeps it (and reads nothing more of that client) until it is done:
+        // it is offered again after every Wake() and handed to HoldExpired
+        // once *holdFor (relative, B_INFINITE_TIMEOUT without limit; set
+        // when a frame is first held) has passed.
+        virtual Outcome FrameReceived(ClientId client, const std::vector<uint8>& frame,
+                                      bigtime_t* holdFor) = 0;
+        virtual void HoldExpired(ClientId client, const std::vector<uint8>& frame) = 0;
+        // The server stops: every frame still held is handed over once.
+        virtual void Stopping(ClientId client, const std::vector<uint8>& frame) = 0;
+    };
+
+    FrameServer() = default;
+    ~FrameServer();
+    FrameServer(const FrameServer&) = delete;
+    FrameServer& operator=(const FrameServer&) = delete;
+
+    // Listens on the socket of that name (as Listener::Listen) and starts
+    // serving; the handler must outlive the server.
+    status_t Start(const std::string& name, const Limits& limits, Handler* handler,
+                   const char* threadName);
+    // Stops serving: held frames go to Handler::Stopping, answers already
+    // queued are sent as far as the peers take them at once, and every
+    // connection is closed. Not from the server's thread.
+    void Stop();
+    // Has the held frames offered again soon. Any thread.
+    void Wake();
+    // Sends a frame to the client (server's thread only, from a handler).
+    // A client that does not take its answers is closed.
+    void Reply(ClientId client, const void* data, size_t size);
+
+private:
+    struct Client;
+    void Loop();
+    void Accept();
+    void Read(Client& client);
+    void Offer(Client& client, bool first);
+    void Flush(Client& client);
+    void CloseClient(ClientId id);
+
+    Listener fListener;
+    Limits fLimits;
+    Handler* fHandler = nullptr;
+    std::string fThreadName;
+    struct State;
+    State* fState = nullptr;
 };
 
 } // namespace ipc

@@ -22,7 +22,19 @@
 //               "float" "double" numbers; "point" [x, y];
 //               "rect" [left, top, right, bottom]; "color" [r, g, b, a];
 //               "message" a message as above (nested);
-//               "data" {"type": CODE, "bytes": hex digits} raw data.
+//               "data" {"type": CODE, "bytes": hex digits} raw data;
+//   "view":   an archived view tree, stored flattened like "message": a VIEW
+//             is {"class": C, "name": N, "frame": [left, top, right, bottom],
+//             "resize": R, "flags": F, "color": [r, g, b, a],
+//             "fields": [FIELD, ...], "children": [VIEW, ...]}, of which only
+//             "class" and "frame" are needed. It becomes the archive the
+//             view's class reads: "class", "_name" (when named), "_frame",
+//             "_resize_mode", "_flags", "_color" (when given), the extra
+//             FIELDs (the class's own archive fields, as in a message) and
+//             one "_views" message per child, in order. R and F are a number
+//             or a list of the names below, or'ed; R defaults to
+//             B_FOLLOW_LEFT | B_FOLLOW_TOP, F to the flags the class has by
+//             default.
 // Two resources of one type may not share an id, nor a non-empty name.
 // -d writes a make-style list of every file read, for the build's
 // dependency tracking. Errors go to stderr and the exit status is 1; the
@@ -47,6 +59,7 @@
 #include <Point.h>
 #include <Rect.h>
 #include <TypeConstants.h>
+#include <View.h>
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -260,6 +273,137 @@ BMessage build_message(const json& description, const std::string& where, int de
     return message;
 }
 
+struct named_value {
+    const char* name;
+    uint32_t value;
+};
+
+constexpr named_value kViewConstants[] = {
+    {"B_FOLLOW_NONE", B_FOLLOW_NONE},
+    {"B_FOLLOW_ALL_SIDES", B_FOLLOW_ALL_SIDES},
+    {"B_FOLLOW_ALL", B_FOLLOW_ALL},
+    {"B_FOLLOW_LEFT", B_FOLLOW_LEFT},
+    {"B_FOLLOW_RIGHT", B_FOLLOW_RIGHT},
+    {"B_FOLLOW_LEFT_RIGHT", B_FOLLOW_LEFT_RIGHT},
+    {"B_FOLLOW_H_CENTER", B_FOLLOW_H_CENTER},
+    {"B_FOLLOW_TOP", B_FOLLOW_TOP},
+    {"B_FOLLOW_BOTTOM", B_FOLLOW_BOTTOM},
+    {"B_FOLLOW_TOP_BOTTOM", B_FOLLOW_TOP_BOTTOM},
+    {"B_FOLLOW_V_CENTER", B_FOLLOW_V_CENTER},
+    {"B_FULL_UPDATE_ON_RESIZE", B_FULL_UPDATE_ON_RESIZE},
+    {"B_WILL_DRAW", B_WILL_DRAW},
+    {"B_PULSE_NEEDED", B_PULSE_NEEDED},
+    {"B_NAVIGABLE_JUMP", B_NAVIGABLE_JUMP},
+    {"B_FRAME_EVENTS", B_FRAME_EVENTS},
+    {"B_NAVIGABLE", B_NAVIGABLE},
+};
+
+// The flags each class of the platform is made with when none are given.
+constexpr struct {
+    const char* className;
+    uint32_t flags;
+} kDefaultFlags[] = {
+    {"BView", B_WILL_DRAW},
+    {"BStringView", B_WILL_DRAW},
+    {"BBox", B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE_JUMP},
+    {"BButton", B_WILL_DRAW | B_NAVIGABLE},
+    {"BCheckBox", B_WILL_DRAW | B_NAVIGABLE},
+    {"BRadioButton", B_WILL_DRAW | B_NAVIGABLE},
+    {"BTextControl", B_WILL_DRAW | B_NAVIGABLE},
+    {"BSlider", B_WILL_DRAW | B_NAVIGABLE | B_FRAME_EVENTS},
+    {"BColorControl", B_WILL_DRAW | B_NAVIGABLE},
+    {"BTabView", B_WILL_DRAW | B_NAVIGABLE_JUMP | B_FRAME_EVENTS | B_NAVIGABLE},
+    {"BListView", B_WILL_DRAW | B_FRAME_EVENTS | B_NAVIGABLE},
+};
+
+uint32_t view_bits(const json& v, const std::string& where)
+{
+    if (v.is_number_unsigned() && v.get<uint64_t>() <= UINT32_MAX)
+        return v.get<uint32_t>();
+    if (!v.is_array())
+        throw Failure{where + ": a number or a list of constant names is expected"};
+    uint32_t bits = 0;
+    for (const json& item : v) {
+        if (!item.is_string())
+            throw Failure{where + ": a list of constant names is expected"};
+        const std::string name = item.get<std::string>();
+        bool known = false;
+        for (const named_value& c : kViewConstants) {
+            if (name == c.name) {
+                bits |= c.value;
+                known = true;
+            }
+        }
+        if (!known)
+            throw Failure{where + ": unknown constant \"" + name + "\""};
+    }
+    return bits;
+}
+
+BMessage build_view(const json& description, const std::string& where, int depth)
+{
+    if (depth > B_MESSAGE_MAX_NESTING)
+        throw Failure{where + ": views nested too deep"};
+    if (!description.is_object() || !description.contains("class") ||
+        !description["class"].is_string() || !description.contains("frame"))
+        throw Failure{where + ": a view has at least a \"class\" and a \"frame\""};
+    const std::string className = description["class"].get<std::string>();
+    const std::string at = where + ": " + className +
+                           (description.contains("name") && description["name"].is_string()
+                                ? " \"" + description["name"].get<std::string>() + "\""
+                                : std::string());
+    for (const auto& [key, value] : description.items()) {
+        static const std::set<std::string> known = {"class", "name",  "frame",  "resize",
+                                                    "flags", "color", "fields", "children"};
+        if (known.count(key) == 0)
+            throw Failure{at + ": unknown key \"" + key + "\""};
+    }
+
+    json fields = json::array();
+    fields.push_back({{"name", "class"}, {"type", "string"}, {"value", className}});
+    if (description.contains("name"))
+        fields.push_back({{"name", "_name"}, {"type", "string"}, {"value", description["name"]}});
+    fields.push_back({{"name", "_frame"}, {"type", "rect"}, {"value", description["frame"]}});
+    uint32_t resize = B_FOLLOW_LEFT | B_FOLLOW_TOP;
+    if (description.contains("resize"))
+        resize = view_bits(description["resize"], at + ": \"resize\"");
+    uint32_t flags = 0;
+    bool known = false;
+    for (const auto& d : kDefaultFlags) {
+        if (className == d.className) {
+            flags = d.flags;
+            known = true;
+        }
+    }
+    if (description.contains("flags"))
+        flags = view_bits(description["flags"], at + ": \"flags\"");
+    else if (!known)
+        throw Failure{at + ": give the \"flags\" of a class without known defaults"};
+    fields.push_back(
+        {{"name", "_resize_mode"}, {"type", "int32"}, {"value", static_cast<int32_t>(resize)}});
+    fields.push_back(
+        {{"name", "_flags"}, {"type", "int32"}, {"value", static_cast<int32_t>(flags)}});
+    if (description.contains("color"))
+        fields.push_back({{"name", "_color"}, {"type", "color"}, {"value", description["color"]}});
+    if (description.contains("fields")) {
+        if (!description["fields"].is_array())
+            throw Failure{at + ": \"fields\" must be a list"};
+        for (const json& field : description["fields"])
+            fields.push_back(field);
+    }
+    BMessage archive = build_message(json{{"fields", fields}}, at, depth);
+    if (description.contains("children")) {
+        if (!description["children"].is_array())
+            throw Failure{at + ": \"children\" must be a list"};
+        for (const json& child : description["children"]) {
+            BMessage childArchive = build_view(child, at, depth + 1);
+            if (archive.AddMessage("_views", &childArchive) != B_OK)
+                throw Failure{at + ": the child cannot be added"};
+        }
+    }
+    return archive;
+}
+
 std::vector<unsigned char> flatten(const BMessage& message, const std::string& where)
 {
     BMallocIO out;
@@ -348,9 +492,13 @@ void read_source(const fs::path& source, std::vector<Resource>* out,
             values++;
             r.data = flatten(build_message(item["message"], where, 0), where);
         }
+        if (item.contains("view")) {
+            values++;
+            r.data = flatten(build_view(item["view"], where, 0), where);
+        }
         if (values != 1)
             throw Failure{where + ": needs exactly one of \"string\", \"int32\", \"bytes\", "
-                                  "\"file\", \"message\""};
+                                  "\"file\", \"message\", \"view\""};
         out->push_back(std::move(r));
     }
 }

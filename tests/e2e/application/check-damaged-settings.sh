@@ -31,11 +31,12 @@ for damage in empty random truncated; do
     e2e_launch "$program" "$work/pictures"
     w=$(e2e_wait_window " - Morvalen$") || { fail=1; continue; }
     e2e_wait_title "$w" "only.png - Morvalen" || { echo "$damage: no image" >&2; fail=1; }
-    sleep 0.3
     eval "$(xdotool getwindowgeometry --shell "$w")"
     shot="$work/$damage.png"
-    e2e_screenshot "$shot"
-    colour=$(e2e_pixel "$shot" $((X + 20)) $((Y + 40)))
+    # The image lies in the middle of the window, which is at least as wide
+    # as its menu bar.
+    e2e_wait_pixels "$shot" $((X + WIDTH / 2)) $((Y + 40)) 0,255,255 || true
+    colour=$(e2e_pixel "$shot" $((X + WIDTH / 2)) $((Y + 40)))
     [ "$colour" = "0,255,255" ] || { echo "$damage: $colour where the image is" >&2; fail=1; }
     e2e_stop
 done

@@ -34,12 +34,11 @@ step() { # KEY TITLE
 e2e_launch "$program" "$pictures"
 w=$(e2e_wait_window " - Morvalen$")
 e2e_wait_title "$w" "a.png - Morvalen" || fail=1
-sleep 0.3
 shot="$work/first.png"
-e2e_screenshot "$shot"
 geometry=$(xdotool getwindowgeometry --shell "$w")
 eval "$geometry" # X, Y, WIDTH, HEIGHT
 # The middle of the viewer shows the red image (the status bar lies below).
+e2e_wait_pixels "$shot" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) 255,0,0 || true
 colour=$(e2e_pixel "$shot" $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))
 [ "$colour" = "255,0,0" ] || { echo "middle of the window: $colour, not red" >&2; fail=1; }
 
@@ -57,11 +56,7 @@ eval "$(xdotool getwindowgeometry --shell "$w")"
 xdotool mousemove $((X + 82)) $((Y + 10)) click 1
 if menu=$(e2e_wait_window "^View"); then
     xdotool key Escape
-    tries=50
-    while xdotool search --onlyvisible --name "^View" >/dev/null 2>&1 && [ "$tries" -gt 0 ]; do
-        sleep 0.1
-        tries=$((tries - 1))
-    done
+    e2e_wait_gone "^View" || fail=1
     xdotool key space
     e2e_wait_title "$w" "b.png - Morvalen" || { echo "no key reached the window after a menu" >&2; fail=1; }
     step BackSpace "a.png - Morvalen"
@@ -70,11 +65,12 @@ else
     fail=1
 fi
 
+xdotool windowmove --sync "$w" 150 120 2>/dev/null || xdotool windowmove "$w" 150 120
+
 # File > Open: Ctrl+O shows the panel, a typed path chooses the file.
 e2e_key "$w" ctrl+o
 panel=$(e2e_wait_window "^Morvalen: Open$") || fail=1
 if [ -n "${panel:-}" ]; then
-    sleep 0.3
     # Typed through the server's keyboard, not sent to the window: xdotool
     # sends each event of a key to a window that is no longer focused by
     # other means, so a Return that closes the panel would stay held down on
@@ -85,9 +81,9 @@ if [ -n "${panel:-}" ]; then
     e2e_wait_title "$w" "chosen.png - Morvalen" || { echo "the chosen file is not shown" >&2; fail=1; }
 fi
 
-# Moved, then ended the way a session ends it: the exit states keep the frame.
-xdotool windowmove --sync "$w" 150 120 2>/dev/null || xdotool windowmove "$w" 150 120
-sleep 0.5
+# Ended the way a session ends it: the exit states keep the frame, moved
+# before File > Open (whose keys reach the program after the move, so that
+# the chosen file's title shows the program knows of the move).
 eval "$(xdotool getwindowgeometry --shell "$w")"
 moved_x=$X
 moved_y=$Y
@@ -106,12 +102,7 @@ states="$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc"
 
 e2e_launch "$program" "$pictures"
 w=$(e2e_wait_window " - Morvalen$")
-sleep 0.3
-eval "$(xdotool getwindowgeometry --shell "$w")"
-if [ "$X" != "$moved_x" ] || [ "$Y" != "$moved_y" ]; then
-    echo "the next start is at $X,$Y, not at $moved_x,$moved_y" >&2
-    fail=1
-fi
+e2e_wait_position "$w" "$moved_x" "$moved_y" || { echo "the next start is elsewhere" >&2; fail=1; }
 e2e_stop
 
 [ "$fail" -eq 0 ] || { cat "$work/program.log" >&2; exit 1; }

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,13 +25,16 @@
 #include <Message.h>
 #include <Messenger.h>
 #include <Roster.h>
+#include <UserIPC.h>
+
+#include "tests/support/Watchdog.h"
 
 extern char** environ;
 
 namespace
 {
 
-constexpr auto kWatchdog = std::chrono::seconds(20);
+using test_support::kWatchdog;
 constexpr const char* kParentSignature = "application/x-vnd.morvalen-test-parent";
 constexpr const char* kChildSignature = "application/x-vnd.morvalen-test-child";
 constexpr const char* kChildVariable = "MORVALEN_APP_TEST_CHILD";
@@ -306,6 +312,60 @@ TEST(Application, TheRosterKnowsTheRunningApplication)
     EXPECT_FALSE(none.IsValid());
 }
 
+// However many clients of the same user hold the application's socket
+// (connected and silent, or half-way through a message that never ends, more
+// than any backlog), a message sent to it meanwhile arrives at once.
+TEST(Roster, SilentAndUnfinishedClientsDoNotHoldUpAMessage)
+{
+    useOwnRuntimeFolder();
+    RecordingApp app;
+    const std::string socketName = "app-" + std::to_string(getpid());
+    std::vector<std::unique_ptr<ipc::Connection>> silent;
+    std::vector<int> unfinished;
+    std::thread sender;
+    bool arrived = false;
+    app.onReady = [&] {
+        for (int i = 0; i < 200; i++) {
+            silent.push_back(std::make_unique<ipc::Connection>());
+            EXPECT_EQ(silent.back()->Connect(socketName), B_OK);
+        }
+        std::string folder;
+        EXPECT_EQ(ipc::runtime_directory(&folder), B_OK);
+        for (int i = 0; i < 30; i++) {
+            // A frame's length of a megabyte and a little of it; the rest
+            // never comes.
+            const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", folder.c_str(),
+                     socketName.c_str());
+            EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+            std::vector<uint8> start = {0, 0, 0x10, 0};
+            start.resize(1024, 'x');
+            EXPECT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+            unfinished.push_back(fd);
+        }
+        sender = std::thread([] {
+            BMessage ping(kPing);
+            EXPECT_EQ(be_roster->Broadcast(&ping), B_OK);
+        });
+    };
+    app.onMessage = [&](BMessage* m) {
+        if (m->what == kPing && m->IsSourceRemote()) {
+            arrived = true;
+            app.Quit();
+        }
+    };
+    {
+        Watchdog watchdog;
+        app.Run();
+    }
+    sender.join();
+    for (int fd : unfinished)
+        close(fd);
+    EXPECT_TRUE(arrived);
+}
+
 // The second process of the broadcast test: answers one ping, then quits.
 TEST(RosterChild, DISABLED_AnswersOnePing)
 {
@@ -354,10 +414,8 @@ TEST(Roster, ABroadcastReachesASecondProcessWithoutItsPointers)
     std::thread broadcaster;
     app.onReady = [&] {
         broadcaster = std::thread([] {
-            const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-            while (!be_roster->IsRunning(kChildSignature) &&
-                   std::chrono::steady_clock::now() < deadline)
-                snooze(5000);
+            EXPECT_TRUE(
+                test_support::WaitUntil([] { return be_roster->IsRunning(kChildSignature); }));
             int local = 0;
             BMessage ping(kPing);
             ping.AddPointer("source", &local);

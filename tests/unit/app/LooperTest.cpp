@@ -18,25 +18,13 @@
 #include <MessageRunner.h>
 #include <Messenger.h>
 #include <OS.h>
+#include "tests/support/Watchdog.h"
 
 namespace
 {
 
-// How long a test waits for something that should happen at once before it
-// fails instead of hanging.
-constexpr auto kWatchdog = std::chrono::seconds(10);
-
-// Polls until the condition holds, for at most the watchdog's time.
-bool waitUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        snooze(500);
-    }
-    return true;
-}
+using test_support::kWatchdog;
+using test_support::WaitUntil;
 
 // What the handlers and filters saw: "who:code", and on which thread.
 class Journal
@@ -446,9 +434,13 @@ TEST(Looper, AKilledSenderBlockedOnAFullQueueGivesUp)
         "blocked sender", B_NORMAL_PRIORITY, nullptr);
     ASSERT_GT(sender, 0);
     ASSERT_EQ(resume_thread(sender), B_OK);
-    snooze(50000); // let it block on the full queue
+    // Blocked on the full queue: the platform shows it waiting.
+    ASSERT_TRUE(WaitUntil([&] {
+        thread_info info;
+        return get_thread_info(sender, &info) == B_OK && info.state == B_THREAD_WAITING;
+    }));
     std::thread killer([&] { kill_thread(sender); });
-    if (!waitUntil([&] { return result.load() != B_OK; })) {
+    if (!WaitUntil([&] { return result.load() != B_OK; })) {
         killer.detach(); // still waiting for the sender: fail instead of hanging
         FAIL() << "the killed sender kept waiting on the full queue";
     }
@@ -469,8 +461,8 @@ TEST(MessageRunner, DelayedAndCountedMessagesArrive)
     ASSERT_TRUE(r.journal.WaitForCount(4));
     EXPECT_EQ(r.journal.Count("looper:thri"), 3u);
     // Done once the last copy is sent (the timer notes that just after).
-    EXPECT_TRUE(waitUntil([&] { return oneShot.InitCheck() == B_ERROR; }));
-    EXPECT_TRUE(waitUntil([&] { return counted.InitCheck() == B_ERROR; }));
+    EXPECT_TRUE(WaitUntil([&] { return oneShot.InitCheck() == B_ERROR; }));
+    EXPECT_TRUE(WaitUntil([&] { return counted.InitCheck() == B_ERROR; }));
 
     BMessageRunner bad(r.messenger, &once, 1000, 0);
     EXPECT_EQ(bad.InitCheck(), B_BAD_VALUE);
@@ -487,11 +479,14 @@ TEST(MessageRunner, DeletingTheRunnerCancelsWhatIsToCome)
     delete repeating;
     delete pending;
     // Copies sent before the deletion are queued ahead of this marker; after
-    // it, nothing more may come.
+    // it, nothing more may come while a runner of the same interval made
+    // afterwards sends ten copies (the timer served ten of its intervals).
     r.looper->PostMessage('mrk1');
     ASSERT_TRUE(r.journal.WaitFor("looper:mrk1"));
     const size_t ticks = r.journal.Count("looper:tick");
-    snooze(20000); // ten intervals of the deleted runner
+    BMessage witness('wtns');
+    BMessageRunner witnessRunner(r.messenger, &witness, 2000, 10);
+    ASSERT_TRUE(WaitUntil([&] { return r.journal.Count("looper:wtns") == 10; }));
     r.looper->PostMessage('mrk2');
     ASSERT_TRUE(r.journal.WaitFor("looper:mrk2"));
     EXPECT_EQ(r.journal.Count("looper:tick"), ticks);
@@ -507,7 +502,7 @@ TEST(MessageRunner, ARunnerWhoseTargetQuitStopsByItself)
     ASSERT_TRUE(journal.WaitFor("looper:tick"));
     looper->Lock();
     looper->Quit();
-    EXPECT_TRUE(waitUntil([&] { return runner.InitCheck() == B_ERROR; }));
+    EXPECT_TRUE(WaitUntil([&] { return runner.InitCheck() == B_ERROR; }));
 }
 
 } // namespace

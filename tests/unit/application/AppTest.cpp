@@ -404,7 +404,7 @@ TEST(RoutingTest, ADocumentGivenAtStartOpensWhateverKeysAreHeld)
         EXPECT_TRUE(
             host.WaitFor([&] { return std::string(host.Main()->Title()) == "a.png - Morvalen"; }));
         host.Screen().ReleaseModifiers(held);
-        // The file joins the recent files once it is shown.
+        // The recent files learn of the document after the viewer shows it.
         EXPECT_TRUE(host.WaitFor([&] { return host.Main()->MRUF().CountMRUFs() == 1; }));
         EXPECT_EQ(host.Screen().FindWindow("* Morvalen *"), display::kNoWindow);
     }

@@ -132,6 +132,10 @@ TEST(IAPStoreTest, DamagedOrForeignFilesGiveTheDefaults)
         {"fields of another type", flattened(wrongTypes), flattened(wrongTypes)},
         {"foreign files", flattened(foreign), flattened(foreign)},
         {"a format without its position byte", flattened(noPositionByte), ""},
+        {"a format of a megabyte",
+         flattened(format_notice(kOwn, std::string(1 << 20, 'x').c_str())), ""},
+        {"a file over the size of any item's", valid + std::string(100 * 1024, ' '),
+         std::string(100 * 1024, ' ')},
     };
     for (const Case& c : cases) {
         TempSettings settings;
@@ -203,6 +207,31 @@ TEST(IAPStoreTest, NoticesTheStoreCannotApplyChangeNothingAndTellNoOne)
     EXPECT_TRUE(observer->Settled().empty());
     EXPECT_FALSE(TempSettings::Exists(settings.SharedFile("AccKeyFormat2.arc")));
     EXPECT_FALSE(TempSettings::Exists(settings.SharedFile("FlatToolBar.arc")));
+}
+
+// An accelerator format is a short text: a longer one, from another
+// application's notice or a caller, is refused as damaged and changes
+// nothing; one at the bound is taken.
+TEST(IAPStoreTest, OverLongFormatsAreRefused)
+{
+    TempSettings settings;
+    auto store = make_store();
+    app_test::RunningRecorder observer;
+    store->AddObserver(BMessenger(observer.recorder));
+    const std::string longest = "\x01" + std::string(kMaxAccKeyFormatLength - 1, '-');
+    const std::string tooLong = longest + "-";
+    const std::string megabyte = "\x01" + std::string(1 << 20, '-');
+
+    EXPECT_EQ(store->SetValue(format_notice(kOther, tooLong.c_str())), B_ERROR);
+    EXPECT_EQ(store->SetValue(format_notice(kOwn, megabyte.c_str())), B_ERROR);
+    EXPECT_EQ(store->SetString(kIAPAccKeyFormat, megabyte), B_ERROR);
+    EXPECT_EQ(format_of(*store), std::string("\x02(a)"));
+    EXPECT_FALSE(TempSettings::Exists(settings.SharedFile("AccKeyFormat2.arc")));
+    EXPECT_TRUE(observer->Settled().empty());
+
+    ASSERT_EQ(store->SetValue(format_notice(kOwn, longest.c_str())), B_OK);
+    EXPECT_EQ(format_of(*store), longest);
+    EXPECT_EQ(observer->WaitFor(1).size(), 1u);
 }
 
 TEST(IAPStoreTest, TheFlagComesFromItsValueOrFromTheArchivedCheckBoxAndIsWritten)

@@ -693,14 +693,37 @@ TEST(MainWindowTest, SizeLimitsAndTheViewerBelowTheMenuBar)
         float minWidth, maxWidth, minHeight, maxHeight;
         host.Main()->GetSizeLimits(&minWidth, &maxWidth, &minHeight, &maxHeight);
         const float bar = host.Main()->MenuBar()->Bounds().Height();
-        EXPECT_EQ(minWidth, 70);
+        // At least 70, and the whole menu bar.
+        EXPECT_GE(minWidth, 70);
+        BMenuBar* menuBar = host.Main()->MenuBar();
+        EXPECT_GE(minWidth, menuBar->ItemAt(menuBar->CountItems() - 1)->Frame().right);
         EXPECT_EQ(maxWidth, 10000);
         EXPECT_EQ(minHeight, bar + 84);
         EXPECT_EQ(maxHeight, 10000);
         EXPECT_EQ(host.Main()->Viewer()->Frame().top, host.Main()->MenuBar()->Frame().Height() + 1);
         EXPECT_EQ(host.Main()->Viewer()->Frame().bottom, host.Main()->Bounds().bottom);
         host.Main()->ResizeTo(10, 10);
-        EXPECT_EQ(host.Main()->Bounds().Width(), 70);
+        EXPECT_EQ(host.Main()->Bounds().Width(), minWidth);
         EXPECT_EQ(host.Main()->Bounds().Height(), bar + 84);
+    });
+}
+
+TEST(MainWindowTest, AWindowFittedToATinyImageShowsTheWholeMenuBar)
+{
+    ProgramHost host;
+    TPrefs prefs;
+    prefs.fDisplayOption = kDispOptFitWindowToImage;
+    ASSERT_EQ(prefs.SaveToFile(), B_OK);
+    const std::string tiny = host.Settings().Base() + "/tiny.png";
+    app_test::write_png(tiny, 4, 4, 0x00ff00);
+    host.Start({tiny});
+    ASSERT_TRUE(
+        host.WaitFor([&] { return std::string(host.Main()->Title()) == "tiny.png - Morvalen"; }));
+    host.Sync();
+    host.Locked([&] {
+        BMenuBar* bar = host.Main()->MenuBar();
+        BMenuItem* last = bar->ItemAt(bar->CountItems() - 1);
+        EXPECT_LE(last->Frame().right, host.Main()->Bounds().right) << last->Label() << " is cut";
+        EXPECT_LE(last->Frame().right, bar->Bounds().right);
     });
 }

@@ -124,15 +124,12 @@ void ProgramHost::Start(const std::vector<std::string>& documents)
     fThread = std::thread([ended, argc, argv] { ended->set_value(morvalen_main(argc, argv)); });
     fRunning = true;
 
-    const auto until = std::chrono::steady_clock::now() + kWatchdog;
-    while (std::chrono::steady_clock::now() < until) {
+    test_support::WaitUntil([&] {
         const std::vector<display::WindowId> windows = fScreen->Windows();
-        if (windows.size() > windowsBefore && fScreen->State(windows[windowsBefore]).shown) {
+        if (windows.size() > windowsBefore && fScreen->State(windows[windowsBefore]).shown)
             fMainId = windows[windowsBefore];
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return fMainId != display::kNoWindow;
+    });
     ASSERT_NE(fMainId, display::kNoWindow) << "the main window never showed";
     // The application and its window were made before the window showed.
     fApp = static_cast<TMorvalenApp*>(be_app);
@@ -217,32 +214,28 @@ std::vector<uint32> ProgramHost::AppCodes()
 
 display::WindowId ProgramHost::WaitForWindow(const std::string& title)
 {
-    const auto until = std::chrono::steady_clock::now() + kWatchdog;
-    while (std::chrono::steady_clock::now() < until) {
+    display::WindowId found = display::kNoWindow;
+    test_support::WaitUntil([&] {
         for (display::WindowId id : fScreen->Windows()) {
             const display::headless::WindowState state = fScreen->State(id);
             if (state.title == title && state.shown)
-                return id;
+                found = id;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return display::kNoWindow;
+        return found != display::kNoWindow;
+    });
+    return found;
 }
 
 bool ProgramHost::WaitForNoWindow(const std::string& title)
 {
-    const auto until = std::chrono::steady_clock::now() + kWatchdog;
-    while (std::chrono::steady_clock::now() < until) {
+    return test_support::WaitUntil([&] {
         bool shown = false;
         for (display::WindowId id : fScreen->Windows()) {
             const display::headless::WindowState state = fScreen->State(id);
             shown = shown || (state.title == title && state.shown);
         }
-        if (!shown)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+        return !shown;
+    });
 }
 
 bool ProgramHost::ClickAlertButton(display::WindowId id, const std::string& title, int32 index)
@@ -280,16 +273,11 @@ void ProgramHost::Press(display::WindowId id, uint8 key, uint32 modifiers)
 
 bool ProgramHost::WaitFor(const std::function<bool()>& pred)
 {
-    const auto until = std::chrono::steady_clock::now() + kWatchdog;
-    for (;;) {
+    return test_support::WaitUntil([&] {
         bool done = false;
         Locked([&] { done = pred(); });
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return done;
+    });
 }
 
 } // namespace app_test

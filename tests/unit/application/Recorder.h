@@ -9,11 +9,12 @@
 
 #include <Looper.h>
 #include <Message.h>
+#include "tests/support/Watchdog.h"
 
 namespace app_test
 {
 
-inline constexpr auto kWatchdog = std::chrono::seconds(10);
+using test_support::kWatchdog;
 
 class Recorder : public BLooper
 {

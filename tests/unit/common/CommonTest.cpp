@@ -359,3 +359,67 @@ TEST(AppResources, ListTheImageSupertypeAndFoldersAmongTheSupportedTypes)
          {"image", "image/jpeg", "image/png", "application/x-vnd.Be-directory"})
         EXPECT_NE(std::find(listed.begin(), listed.end(), wanted), listed.end()) << wanted;
 }
+
+// Each field of the record is announced by its own notice, and a comparison
+// of two records lists the changed ones in the order the dialog sends them.
+TEST(PrefNotices, EachFieldIsToldApartByItsOwnNotice)
+{
+    struct Case {
+        void (*change)(TPrefs*);
+        uint32 code;
+    };
+    const Case cases[] = {
+        {[](TPrefs* p) { p->fEnableComment = false; }, 'pecc'},
+        {[](TPrefs* p) { p->fCommentAlign = kCmtAlignTop; }, 'pcac'},
+        {[](TPrefs* p) { p->fCommentFontFamily = "DejaVu Sans"; }, 'pcfc'},
+        {[](TPrefs* p) { p->fCommentFileExts.push_back("jpeg"); }, 'pcxc'},
+        {[](TPrefs* p) { p->fCommentFileExts[1] = "hex"; }, 'pcxc'},
+        {[](TPrefs* p) { p->fCommentEncoding = kCmtEncJIS; }, 'pcec'},
+        {[](TPrefs* p) { p->fColors[kColTargetCommentBackground].alpha = 128; }, 'pclc'},
+        {[](TPrefs* p) { p->fColors[kColTargetBackground].red = 1; }, 'pclc'},
+        {[](TPrefs* p) { p->fDisplayOption = kDispOptDontFit; }, 'pdoc'},
+        {[](TPrefs* p) { p->fEnablePreload = false; }, 'pepc'},
+        {[](TPrefs* p) { p->fCommentMargin = 21; }, 'pcmc'},
+        {[](TPrefs* p) { p->fCommentPadding = 6; }, 'pcpc'},
+        {[](TPrefs* p) { p->fCommentFontSize = 12.5f; }, 'pcsc'},
+    };
+    for (const Case& c : cases) {
+        TPrefs changed;
+        c.change(&changed);
+        EXPECT_EQ(pref_differences(TPrefs(), changed), std::vector<uint32>{c.code})
+            << "notice " << std::string(reinterpret_cast<const char*>(&c.code), 4);
+    }
+    EXPECT_TRUE(pref_differences(TPrefs(), TPrefs()).empty());
+}
+
+TEST(PrefNotices, DifferencesComeInTheDialogsOrderWithOneColourNotice)
+{
+    TPrefs after;
+    after.fEnablePreload = false;
+    after.fDisplayOption = kDispOptScaleImageToWindow;
+    after.fColors[0].green = 9;
+    after.fColors[2].blue = 9;
+    after.fCommentEncoding = kCmtEncUTF8;
+    after.fCommentFileExts.clear();
+    after.fCommentFontFamily = "x";
+    after.fCommentAlign = kCmtAlignTop;
+    after.fEnableComment = false;
+    after.fCommentMargin = 0;
+    const std::vector<uint32> expected = {'pecc', 'pcac', 'pcfc', 'pcxc', 'pcec',
+                                          'pclc', 'pdoc', 'pepc', 'pcmc'};
+    EXPECT_EQ(pref_differences(TPrefs(), after), expected);
+}
+
+TEST(PrefNotices, OnlyTheDisplayOptionAndTheCommentSwitchReachTheDialog)
+{
+    std::vector<uint32> toDialog;
+    for (int32 i = 0; i < kPrefNoticeCount; i++) {
+        EXPECT_TRUE(PREF_NOTICES[i].reach & kPrefReachMainWindow);
+        EXPECT_TRUE(is_pref_notice(PREF_NOTICES[i].code));
+        if (PREF_NOTICES[i].reach & kPrefReachPrefsDialog)
+            toDialog.push_back(PREF_NOTICES[i].code);
+    }
+    EXPECT_EQ(kPrefNoticeCount, 11);
+    EXPECT_EQ(toDialog, (std::vector<uint32>{'pecc', 'pdoc'}));
+    EXPECT_FALSE(is_pref_notice('dspo'));
+}

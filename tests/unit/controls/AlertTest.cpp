@@ -82,14 +82,12 @@ protected:
 
     display::WindowId WaitShown(const char* title)
     {
-        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-        while (std::chrono::steady_clock::now() < deadline) {
-            display::WindowId id = fScreen->FindWindow(title);
-            if (id != display::kNoWindow && fScreen->State(id).shown)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return display::kNoWindow;
+        display::WindowId id = display::kNoWindow;
+        WaitUntil([&] {
+            id = fScreen->FindWindow(title);
+            return id != display::kNoWindow && fScreen->State(id).shown;
+        });
+        return fScreen->State(id).shown ? id : display::kNoWindow;
     }
 
     void ClickButton(display::WindowId id, BButton* button)
@@ -160,11 +158,8 @@ TEST_F(AlertTest, AnsweredByShortcutsEnterAndClicks)
         ASSERT_EQ(answer.wait_for(kWatchdog), std::future_status::ready);
         EXPECT_EQ(answer.get(), c.expected);
         // The alert is gone with its window.
-        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-        while (fScreen->FindWindow("* Morvalen *") != display::kNoWindow &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_EQ(fScreen->FindWindow("* Morvalen *"), display::kNoWindow);
+        EXPECT_TRUE(
+            WaitUntil([&] { return fScreen->FindWindow("* Morvalen *") == display::kNoWindow; }));
     }
 }
 
@@ -289,10 +284,7 @@ TEST_F(AlertTest, GoBlocksOnlyItsCallerWhichKeepsDrawing)
     ASSERT_NE(alertId, display::kNoWindow);
 
     // The caller's window draws what its handler invalidated before asking.
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (fScreen->Pixel(askerId, 50, 50) != 0xff0000u &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil([&] { return fScreen->Pixel(askerId, 50, 50) == 0xff0000u; });
     EXPECT_EQ(fScreen->Pixel(askerId, 50, 50), 0xff0000u);
 
     // Another window goes on handling messages; the caller's wait.

@@ -211,4 +211,25 @@ TEST(FormArchive, ArchivedRadioButtonsInABoxStillExcludeEachOther)
     EXPECT_EQ(bottom->Value(), B_CONTROL_ON);
 }
 
+TEST(FormArchive, ChildrenThatAnArchiveBringsAlongDoNotDoubleTheControlsOwnViews)
+{
+    // Archives written by another tool may carry the controls' children.
+    BColorControl control(BPoint(0, 0), B_CELLS_32x8, 8, "colour");
+    BTabView tabs(BRect(0, 0, 200, 100), "tabs");
+    tabs.AddTab(new BView(BRect(0, 0, 200, 80), "page", B_FOLLOW_ALL, B_WILL_DRAW));
+    for (BView* view : {static_cast<BView*>(&control), static_cast<BView*>(&tabs)}) {
+        SCOPED_TRACE(view->Name());
+        BMessage archive;
+        ASSERT_EQ(view->Archive(&archive, true), B_OK);
+        BTextControl stray(BRect(0, 0, 60, 19), "_red", "R", "0", nullptr);
+        BMessage child;
+        ASSERT_EQ(stray.Archive(&child, true), B_OK);
+        archive.AddMessage("_views", &child);
+        std::unique_ptr<BArchivable> object(instantiate_object(&archive));
+        auto* copy = dynamic_cast<BView*>(object.get());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->CountChildren(), view->CountChildren());
+    }
+}
+
 } // namespace

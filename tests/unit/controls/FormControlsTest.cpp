@@ -72,6 +72,7 @@ protected:
         fScreen->SetScreenSize(800, 600);
         fRecorder = new Recorder();
         fRecorder->Run();
+        fRecorderBarrier = Barrier::On(fRecorder);
         fWindow = new BWindow(BRect(100, 100, 539, 399), "Form", B_TITLED_WINDOW,
                               B_ASYNCHRONOUS_CONTROLS);
         fMessenger = BMessenger(fWindow);
@@ -110,6 +111,13 @@ protected:
     }
 
     void Sync() { ASSERT_TRUE(fBarrier.Through()); }
+    // Also waits until the recorder has what the window sent it so far, so
+    // that a count of messages is final.
+    void Settle()
+    {
+        Sync();
+        ASSERT_TRUE(fRecorderBarrier.Through());
+    }
 
     BPoint InWin(const BView* view, BPoint p)
     {
@@ -182,6 +190,7 @@ protected:
     BWindow* fWindow = nullptr;
     BMessenger fMessenger;
     Barrier fBarrier;
+    Barrier fRecorderBarrier;
     BView* fPanel = nullptr;
     display::WindowId fId = display::kNoWindow;
 };
@@ -211,7 +220,7 @@ TEST_F(FormControls, CheckBoxTogglesOnClickAndSpaceAndShowsItsTick)
     BPoint in = InWin(box, BPoint(60, 8));
     fScreen->MouseDown(fId, in.x, in.y, B_PRIMARY_MOUSE_BUTTON, 1, system_time());
     fScreen->MouseUp(fId, in.x, in.y + 100, system_time());
-    Sync();
+    Settle();
     EXPECT_EQ(box->Value(), B_CONTROL_OFF);
     EXPECT_EQ(fRecorder->CountOf('cbox'), 2);
 }
@@ -245,6 +254,7 @@ TEST_F(FormControls, OneRadioButtonOfAParentIsOnAndOnlyTurningOneOnSends)
     Locked([&] { top->MakeFocus(true); });
     Key(kKeySpace);
     ASSERT_TRUE(fRecorder->WaitFor('rtop'));
+    Settle();
     EXPECT_EQ(fRecorder->CountOf('rbot'), 1);
     EXPECT_EQ(top->Value(), B_CONTROL_ON);
     EXPECT_EQ(bottom->Value(), B_CONTROL_OFF);
@@ -303,7 +313,7 @@ TEST_F(TextControlInWindow, EveryKeystrokeSendsTheModificationMessage)
         fField->SetText("7");
     });
     ASSERT_TRUE(fRecorder->WaitFor('tmod', 4));
-    Sync();
+    Settle();
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
     // Enter invokes the control's own message.
     Key(kKeyEnter);
@@ -373,7 +383,47 @@ TEST_F(TextControlInWindow, CutCopyAndPasteGoThroughTheClipboard)
     Key(kKeyA, B_COMMAND_KEY);
     Key(kKeyV, B_COMMAND_KEY);
     EXPECT_EQ(Text(), "a b");
+    Settle();
     EXPECT_EQ(fRecorder->CountOf('tmod'), 4);
+}
+
+TEST_F(FormControls, KeysWithCommandInATextFieldReachNoOtherView)
+{
+    auto* field = Add(new BTextControl(BRect(10, 10, 200, 28), "field", "", "x", nullptr));
+    auto* button = Add(new BButton(BRect(10, 40, 90, 62), "ok", "OK", new BMessage('okay')));
+    Locked([&] {
+        button->MakeDefault(true);
+        field->MakeFocus(true);
+    });
+    Show();
+    Key(kKeyEnter, B_COMMAND_KEY);
+    Key(kKeyX + 1, B_COMMAND_KEY); // Ctrl+C's neighbour, no shortcut
+    Settle();
+    EXPECT_EQ(fRecorder->CountOf('okay'), 0);
+    EXPECT_STREQ(field->Text(), "x");
+}
+
+TEST_F(TextControlInWindow, TheInputMethodShowsItsCandidatesAtTheCaret)
+{
+    Make("12");
+    Locked([&] { fField->MakeFocus(true); });
+    Key(kKeyEnd);
+    display::Box first = fScreen->State(fId).textInputArea;
+    fWindow->Lock();
+    BPoint fieldTopLeft = InWindow(fField, fField->TextRect().LeftTop());
+    BPoint fieldBottomRight = InWindow(fField, fField->TextRect().RightBottom());
+    fWindow->Unlock();
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_GT(first.x, fieldTopLeft.x);
+    EXPECT_LT(first.x, fieldBottomRight.x);
+    EXPECT_GE(first.y, fieldTopLeft.y);
+    EXPECT_LE(first.y + first.height - 1, fieldBottomRight.y);
+    // Typing moves it on with the caret.
+    fScreen->Text(fId, "日本", system_time());
+    Sync();
+    EXPECT_GT(fScreen->State(fId).textInputArea.x, first.x);
+    Key(kKeyHome);
+    EXPECT_LT(fScreen->State(fId).textInputArea.x, first.x);
 }
 
 TEST_F(TextControlInWindow, DraggingTheMouseSelectsAndADoubleClickSelectsAll)
@@ -411,6 +461,7 @@ TEST_F(TextControlInWindow, FocusShowsAsAColouredFrameAndADisabledFieldTakesNoth
     EXPECT_NE(Focus(), fField);
     Click(fField, BPoint(150, 10));
     TypeDigits("9");
+    Settle();
     EXPECT_EQ(Text(), "5");
     EXPECT_EQ(fRecorder->CountOf('tmod'), 0);
 }
@@ -472,7 +523,7 @@ TEST_F(FormControls, SliderStepsByKeysFollowsTheMouseAndStaysInItsRange)
     Key(kKeyUp);
     Key(kKeyEnd);
     ASSERT_TRUE(fRecorder->WaitFor('sinv', 5));
-    Sync();
+    Settle();
     EXPECT_EQ(Values('sinv'), (std::vector<int32>{254, 253, 0, 1, 255}));
 
     // A click on the bar takes the thumb there; a drag carries it.
@@ -489,6 +540,7 @@ TEST_F(FormControls, SliderStepsByKeysFollowsTheMouseAndStaysInItsRange)
     Sync();
     EXPECT_EQ(slider->Value(), 255);
     ASSERT_TRUE(fRecorder->WaitFor('sinv', 6));
+    Settle();
     EXPECT_GE(fRecorder->CountOf('smod'), 7);
 }
 
@@ -567,9 +619,10 @@ TEST_F(FormControls, ColorControlChoosesFromItsCellsItsKeysAndItsFields)
     EXPECT_STREQ(red->Text(), "300");
 
     // Set by the program: the fields follow, and nothing is sent.
+    Settle();
     int32 sent = fRecorder->CountOf('ccol');
     Locked([&] { control->SetValue(rgb_color{1, 2, 3, 255}); });
-    Sync();
+    Settle();
     EXPECT_STREQ(red->Text(), "1");
     EXPECT_STREQ(dynamic_cast<BTextControl*>(control->FindView("_blue"))->Text(), "3");
     EXPECT_EQ(fRecorder->CountOf('ccol'), sent);
@@ -680,6 +733,16 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
     EXPECT_TRUE(menu->ItemAt(1)->IsMarked());
     EXPECT_FALSE(menu->ItemAt(2)->IsMarked());
     EXPECT_STREQ(field->MenuItem()->Label(), "Comment");
+
+    // With nothing marked, whether unmarked or removed, the field shows the
+    // menu's name again rather than a choice that no longer stands.
+    Locked([&] { menu->ItemAt(1)->SetMarked(false); });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
+    Locked([&] {
+        menu->ItemAt(0)->SetMarked(true);
+        menu->RemoveItems(0, menu->CountItems(), true);
+    });
+    EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
 
     // Disabled: neither the keyboard nor the focus reach it.
     Locked([&] { field->SetEnabled(false); });

@@ -700,14 +700,9 @@ protected:
     // Waits for the pop-up's window to be shown.
     display::WindowId WaitShown()
     {
-        auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-        while (std::chrono::steady_clock::now() < deadline) {
-            display::WindowId id = MenuWindow("Choices");
-            if (id != display::kNoWindow)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return display::kNoWindow;
+        display::WindowId id = display::kNoWindow;
+        WaitUntil([&] { return (id = MenuWindow("Choices")) != display::kNoWindow; });
+        return id;
     }
 };
 
@@ -903,10 +898,8 @@ TEST_F(PopUp, AFloodOfMovesOverTheWaitingWindowCannotBlockTheChoice)
     ASSERT_NE(id, display::kNoWindow);
     for (int i = 0; i < 2 * B_LOOPER_PORT_DEFAULT_CAPACITY; i++)
         fScreen->MouseMoved(callerId, i % 100, 50, 0, system_time());
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (caller->MessageQueue()->CountMessages() >= B_LOOPER_PORT_DEFAULT_CAPACITY &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    WaitUntil(
+        [&] { return caller->MessageQueue()->CountMessages() < B_LOOPER_PORT_DEFAULT_CAPACITY; });
     ASSERT_LT(caller->MessageQueue()->CountMessages(), B_LOOPER_PORT_DEFAULT_CAPACITY);
 
     BPoint three = Centre(popup->ItemAt(2)->Frame());

@@ -295,10 +295,7 @@ TEST_F(ScrollBarInWindow, HeldArrowRepeatsUntilReleased)
     EXPECT_EQ(Value(), 10);
     // Time passes while the button is held: the step repeats.
     set_system_time_offset(system_time_offset() + 2000000);
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    while (Value() < 20 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_GE(Value(), 20);
+    EXPECT_TRUE(WaitUntil([&] { return Value() >= 20; }));
     Release(BPoint(7, 207));
     float released = Value();
     set_system_time_offset(system_time_offset() + 2000000);

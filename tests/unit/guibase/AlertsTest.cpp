@@ -20,11 +20,12 @@
 #include <headless/HeadlessDisplay.h>
 
 #include "toolkit/MiscUtils.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
 
-constexpr auto kWatchdog = std::chrono::seconds(5);
+using test_support::kWatchdog;
 
 // Key codes.
 constexpr uint8 kKeyEscape = 0x01;
@@ -50,23 +51,19 @@ protected:
     // screen must not be replaced while it still has windows.
     void TearDown() override
     {
-        const auto until = std::chrono::steady_clock::now() + kWatchdog;
-        while (!fScreen->Windows().empty() && std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        EXPECT_TRUE(fScreen->Windows().empty()) << "an alert was left behind";
+        EXPECT_TRUE(test_support::WaitUntil([&] { return fScreen->Windows().empty(); }))
+            << "an alert was left behind";
     }
 
     // Waits until a window of that title is shown.
     display::WindowId WaitForWindow(const std::string& title)
     {
-        const auto until = std::chrono::steady_clock::now() + kWatchdog;
-        while (std::chrono::steady_clock::now() < until) {
-            const display::WindowId id = fScreen->FindWindow(title);
-            if (id != display::kNoWindow && fScreen->State(id).shown)
-                return id;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return display::kNoWindow;
+        display::WindowId id = display::kNoWindow;
+        test_support::WaitUntil([&] {
+            id = fScreen->FindWindow(title);
+            return id != display::kNoWindow && fScreen->State(id).shown;
+        });
+        return fScreen->State(id).shown ? id : display::kNoWindow;
     }
 
     display::headless::HeadlessBackend* fScreen = nullptr;

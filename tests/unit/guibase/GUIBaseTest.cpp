@@ -19,11 +19,12 @@
 
 #include "toolkit/GUIBase.h"
 #include "toolkit/LanguageChangedFilter.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
 
-constexpr auto kWatchdog = std::chrono::seconds(5);
+using test_support::kWatchdog;
 constexpr uint32 kMsgBarrier = 'tbar';
 constexpr char kTitle[] = "Base";
 

@@ -13,12 +13,13 @@
 #include <Message.h>
 
 #include "toolkit/LanguageChangedFilter.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
 
 constexpr uint32 kMsgSentinel = 'sntl';
-constexpr auto kWatchdog = std::chrono::seconds(10);
+using test_support::kWatchdog;
 
 // What each handler received, shared between the looper's thread and the test.
 struct Journal {

@@ -13,6 +13,8 @@
 
 #include "WorkPool.h"
 
+#include "tests/support/Watchdog.h"
+
 namespace
 {
 
@@ -79,11 +81,14 @@ TEST(WorkPool, PreparedWorkersTakeTheWorkAndThenSleep)
     std::thread preparer([&] {
         while (!stop) {
             PrepareWorkers();
+            // The pace of the preparations is part of the case.
             std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
     });
     for (int round = 0; round < 60; round++) {
         PrepareWorkers();
+        // The work comes at once, a little later, or after the workers gave
+        // up waiting for it: the delay is the case.
         std::this_thread::sleep_for(std::chrono::microseconds((round % 4) * 900));
         std::vector<int> seen = Coverage(1000, 16);
         for (int32 i = 0; i < 1000; i++)
@@ -94,8 +99,9 @@ TEST(WorkPool, PreparedWorkersTakeTheWorkAndThenSleep)
 
     // Prepared with no work to follow: they wait about 2 ms, then sleep.
     PrepareWorkers();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test_support::WaitUntil([] { return interface_private::AwakeWorkers() == 0; }));
     const double before = process_cpu_seconds();
+    // Idle for a while: what the pool spends meanwhile is what is measured.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_LT(process_cpu_seconds() - before, 0.05);
 }

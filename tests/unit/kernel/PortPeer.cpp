@@ -22,6 +22,8 @@
 #include <cstring>
 #include <string>
 
+#include "tests/support/Watchdog.h"
+
 namespace
 {
 
@@ -48,12 +50,7 @@ int main(int argc, char** argv)
 
     if (mode == "write") {
         port_id port = B_NAME_NOT_FOUND;
-        for (int tries = 0; tries < 1000 && port < 0; tries++) {
-            port = find_port(name);
-            if (port < 0)
-                snooze(10000);
-        }
-        if (port < 0)
+        if (!test_support::WaitUntil([&] { return (port = find_port(name)) >= 0; }))
             return 3;
         for (int32 i = 0; i < count; i++) {
             std::string text = message_text(i);

@@ -2,6 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
+#include "tests/support/SystemCall.h"
 #include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
@@ -13,6 +14,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <vector>
+#include <memory>
+#include <fstream>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -23,12 +29,6 @@ extern char** environ;
 
 namespace
 {
-
-template <typename Cond> void wait_until(Cond cond)
-{
-    while (!cond())
-        snooze(1000);
-}
 
 thread_state state_of(thread_id thread)
 {
@@ -68,10 +68,10 @@ struct BlockedCall {
             },
             "blocked call", B_NORMAL_PRIORITY, this);
         resume_thread(thread);
-        wait_until([&] {
+        EXPECT_TRUE(test_support::WaitUntil([&] {
             thread_state s = state_of(thread);
             return s == B_THREAD_WAITING || s == B_THREAD_RECEIVING;
-        });
+        }));
     }
 };
 
@@ -369,6 +369,147 @@ bool socket_exists(const char* portName)
 
 } // namespace
 
+namespace
+{
+
+std::string port_socket_name(const std::string& portName)
+{
+    std::string name = "port-";
+    for (char c : portName) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", unsigned(uint8(c)));
+        name += hex;
+    }
+    return name;
+}
+
+// A request as another process's writer sends it: code, flags, relative
+// timeout, the message.
+std::vector<uint8> port_request(int32 code, uint32 flags, bigtime_t timeout,
+                                const std::string& text)
+{
+    std::vector<uint8> frame(16 + text.size());
+    auto put = [&](size_t at, uint64 value, int bytes) {
+        for (int i = 0; i < bytes; i++)
+            frame[at + size_t(i)] = uint8(value >> (8 * i));
+    };
+    put(0, uint32(code), 4);
+    put(4, flags, 4);
+    put(8, uint64(timeout), 8);
+    memcpy(frame.data() + 16, text.data(), text.size());
+    return frame;
+}
+
+// The status the port's server answers to one request on the connection.
+status_t ask(ipc::Connection& connection, const std::vector<uint8>& request)
+{
+    if (connection.Send(request.data(), request.size(), 5000000) != B_OK)
+        return B_ERROR;
+    std::vector<uint8> answer;
+    if (connection.Receive(&answer, 5000000) != B_OK || answer.size() != 4)
+        return B_ERROR;
+    return status_t(uint32(answer[0]) | uint32(answer[1]) << 8 | uint32(answer[2]) << 16 |
+                    uint32(answer[3]) << 24);
+}
+
+// A plain socket connected to the path, for sending what no well-behaved
+// writer sends.
+int socket_fd_connected_to(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (fd >= 0 && connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+size_t thread_count()
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
+size_t resident_bytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// However many writers wait on a full published port, and however many
+// requests announce a large message and never finish it, the port is served
+// by one thread and holds only the bytes that came; writers that go leave
+// nothing behind, and a writer that comes later is served at once.
+TEST(PortsAcrossProcesses, WaitingAndUnfinishedWritersHoldNeitherThreadsNorMemory)
+{
+    Watchdog watchdog("hostile writers", std::chrono::seconds(60));
+    RuntimeFolder runtime;
+    const std::string name = unique_name("hostile");
+    port_id port = create_port(1, name.c_str());
+    ASSERT_GT(port, 0);
+    ASSERT_EQ(write_port(port, 1, "full", 4), B_OK);
+    const std::string socket = port_socket_name(name);
+    // Served in the order they came: once this one is answered, the server
+    // has taken every connection and request made before it.
+    auto probe = [&] {
+        ipc::Connection connection;
+        EXPECT_EQ(connection.Connect(socket), B_OK);
+        EXPECT_EQ(ask(connection, port_request(3, B_RELATIVE_TIMEOUT, 0, "probe")), B_WOULD_BLOCK);
+    };
+    probe();
+    const size_t threadsBefore = thread_count();
+    const size_t residentBefore = resident_bytes();
+
+    std::vector<std::unique_ptr<ipc::Connection>> clients;
+    for (int i = 0; i < 200; i++) {
+        clients.push_back(std::make_unique<ipc::Connection>());
+        ASSERT_EQ(clients.back()->Connect(socket), B_OK);
+        const std::vector<uint8> request = port_request(2, 0, 0, "waited");
+        ASSERT_EQ(clients.back()->Send(request.data(), request.size(), 5000000), B_OK);
+    }
+    std::string dir;
+    ASSERT_EQ(ipc::runtime_directory(&dir), B_OK);
+    std::vector<int> unfinished;
+    for (int i = 0; i < 40; i++) {
+        int fd = socket_fd_connected_to(dir + "/" + socket);
+        ASSERT_GE(fd, 0);
+        const uint32 length = 16 + B_MAX_PORT_MESSAGE_SIZE;
+        std::vector<uint8> start = {uint8(length), uint8(length >> 8), uint8(length >> 16),
+                                    uint8(length >> 24)};
+        start.resize(4 + 4096, 0x55);
+        ASSERT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), ssize_t(start.size()));
+        unfinished.push_back(fd);
+    }
+    probe();
+    EXPECT_LE(thread_count(), threadsBefore + 2);
+    EXPECT_LT(resident_bytes(), residentBefore + (size_t(64) << 20));
+
+    clients.clear();
+    for (int fd : unfinished)
+        close(fd);
+    probe();
+    int32 code = -1;
+    EXPECT_EQ(read_text(port, &code), "full");
+    ipc::Connection late;
+    ASSERT_EQ(late.Connect(socket), B_OK);
+    EXPECT_EQ(ask(late, port_request(4, B_RELATIVE_TIMEOUT, 5000000, "late")), B_OK);
+    EXPECT_EQ(read_text(port, &code), "late");
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(port_count(port), 0) << "no writer that left got its message in";
+    EXPECT_EQ(delete_port(port), B_OK);
+}
+
 TEST(PortsAcrossProcesses, AnotherProcessWritesInOrderAndBlocksAtCapacity)
 {
     Watchdog watchdog("remote writer");
@@ -378,7 +519,9 @@ TEST(PortsAcrossProcesses, AnotherProcessWritesInOrderAndBlocksAtCapacity)
     ASSERT_GT(port, 0);
     Peer peer({"write", name, "6"});
 
-    wait_until([&] { return port_count(port) == 2; });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return port_count(port) == 2; }));
+    // Nothing to wait for: the other writes must not arrive, so the test
+    // gives them time to show that they do not.
     snooze(30000);
     EXPECT_EQ(port_count(port), 2); // the other writes wait
     for (int32 i = 0; i < 6; i++) {
@@ -436,7 +579,8 @@ TEST(PortsAcrossProcesses, ALookupAfterTheOwnerEndedFindsNothingEvenWithoutAFail
     EXPECT_EQ(peer.Wait(), 0); // deleted its port and ended
     // Our link is closed by the other side; the lookup sees it, as a caller
     // that asks for the port before each request must.
-    wait_until([&] { return find_port(name.c_str()) == B_NAME_NOT_FOUND; });
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return find_port(name.c_str()) == B_NAME_NOT_FOUND; }));
     EXPECT_EQ(write_port(port, 0, "x", 1), B_BAD_PORT_ID);
 }
 
@@ -484,21 +628,22 @@ TEST(PortsAcrossProcesses, KillingAWriterThatWaitsOnAFullRemotePortEndsIt)
 
     struct Shared {
         port_id port;
-        std::atomic<bool> started{false};
+        std::atomic<pid_t> tid{0};
         std::atomic<status_t> result{1};
     } shared;
     shared.port = port;
     thread_id writer = spawn_thread(
         [](void* data) -> int32 {
             auto* s = static_cast<Shared*>(data);
-            s->started = true;
+            s->tid = test_support::CurrentTid();
             s->result = write_port(s->port, 1, "waits", 5);
             return 0;
         },
         "remote writer", B_NORMAL_PRIORITY, &shared);
     resume_thread(writer);
-    wait_until([&] { return shared.started.load(); });
-    snooze(20000);
+    // Waiting for the other process's answer.
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return shared.tid != 0 && test_support::BlocksInPoll(shared.tid); }));
     EXPECT_EQ(shared.result, 1); // still waiting
     EXPECT_EQ(kill_thread(writer), B_OK);
     EXPECT_EQ(shared.result, B_INTERRUPTED);

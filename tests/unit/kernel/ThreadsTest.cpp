@@ -18,13 +18,6 @@
 namespace
 {
 
-// Polls until cond() holds; the watchdog of the test ends a hang.
-template <typename Cond> void wait_until(Cond cond)
-{
-    while (!cond())
-        snooze(1000);
-}
-
 thread_state state_of(thread_id thread)
 {
     thread_info info;
@@ -51,6 +44,8 @@ TEST(Threads, StartSuspendedAndRunOnlyAfterResume)
         "starter", B_NORMAL_PRIORITY, &ran);
     ASSERT_GT(thread, 0);
     EXPECT_EQ(state_of(thread), B_THREAD_SUSPENDED);
+    // Nothing to wait for: the thread must not run, so the test gives it time
+    // to show that it does not.
     snooze(20000);
     EXPECT_FALSE(ran);
 
@@ -101,7 +96,8 @@ TEST(Threads, ResumingARunningThreadChangesNothing)
     std::atomic<bool> release{false};
     thread_id thread = spawn_thread(
         [](void* data) -> int32 {
-            wait_until([&] { return static_cast<std::atomic<bool>*>(data)->load(); });
+            EXPECT_TRUE(test_support::WaitUntil(
+                [&] { return static_cast<std::atomic<bool>*>(data)->load(); }));
             return 1;
         },
         "runner", B_NORMAL_PRIORITY, &release);
@@ -134,7 +130,8 @@ TEST_P(KillOfBlockedThread, WakesTheCallWithInterruptedAndRunsExitHooks)
     KillProbe probe;
     thread_id thread = spawn_thread(GetParam().body, GetParam().name, B_NORMAL_PRIORITY, &probe);
     ASSERT_EQ(resume_thread(thread), B_OK);
-    wait_until([&] { return probe.entered.load() && state_of(thread) != B_THREAD_RUNNING; });
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return probe.entered.load() && state_of(thread) != B_THREAD_RUNNING; }));
 
     EXPECT_EQ(kill_thread(thread), B_OK);
     // kill_thread returns once the thread has ended.
@@ -233,7 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Threads, KillOfBlockedThread,
                                          KillCase{"read_port", reading_body},
                                          KillCase{"write_port", writing_body},
                                          KillCase{"self_suspended", self_suspended_body}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(Threads, KillOfANeverStartedThreadEndsItWithoutRunningIt)
 {
@@ -408,11 +405,13 @@ TEST(Threads, SuspendHoldsABlockedThreadUntilResumed)
         },
         "reader", B_NORMAL_PRIORITY, &shared);
     resume_thread(thread);
-    wait_until([&] { return state_of(thread) == B_THREAD_RECEIVING; });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return state_of(thread) == B_THREAD_RECEIVING; }));
     ASSERT_EQ(suspend_thread(thread), B_OK);
-    wait_until([&] { return state_of(thread) == B_THREAD_SUSPENDED; });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return state_of(thread) == B_THREAD_SUSPENDED; }));
     // A message arrives, but the suspended thread does not take it.
     ASSERT_EQ(write_port(shared.port, 77, nullptr, 0), B_OK);
+    // Nothing to wait for: the message must stay, so the test gives the
+    // thread time to show that it does not take it.
     snooze(20000);
     EXPECT_EQ(shared.got, 0);
     EXPECT_EQ(port_count(shared.port), 1);
@@ -427,7 +426,7 @@ TEST(Clock, SystemTimeIsMonotonicMicrosecondsThatTestsCanMove)
 {
     Watchdog watchdog("clock");
     bigtime_t a = system_time();
-    snooze(2000);
+    snooze(2000); // the sleep is what is measured
     bigtime_t b = system_time();
     EXPECT_GE(b - a, 2000);
     EXPECT_LT(b - a, 10 * 1000000);
@@ -455,7 +454,7 @@ TEST(Clock, MovingTheClockWakesASleeperWhoseTimeHasCome)
         },
         "sleeper", B_NORMAL_PRIORITY, &shared);
     resume_thread(thread);
-    wait_until([&] { return state_of(thread) == B_THREAD_ASLEEP; });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return state_of(thread) == B_THREAD_ASLEEP; }));
     set_system_time_offset(3601LL * 1000000);
     EXPECT_EQ(wait_for_thread(thread, nullptr), B_OK);
     set_system_time_offset(0);

@@ -2,6 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/unit/kernel/RuntimeFolder.h"
+#include "tests/support/SystemCall.h"
 #include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <mutex>
 #include <cstring>
 #include <thread>
 
@@ -216,15 +219,22 @@ TEST(UserIPC, ShutdownWakesBlockedAcceptAndReceive)
     connect_pair(listener, client, server);
 
     status_t acceptResult = B_OK, receiveResult = B_OK;
+    std::atomic<pid_t> acceptorTid{0}, receiverTid{0};
     std::thread acceptor([&] {
+        acceptorTid = test_support::CurrentTid();
         ipc::Connection c;
         acceptResult = listener.Accept(&c);
     });
     std::thread receiver([&] {
+        receiverTid = test_support::CurrentTid();
         std::vector<uint8> frame;
         receiveResult = server.Receive(&frame);
     });
-    snooze(10000);
+    // Both blocked before they are woken.
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return acceptorTid != 0 && test_support::BlocksInPoll(acceptorTid); }));
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return receiverTid != 0 && test_support::BlocksInPoll(receiverTid); }));
     listener.Shutdown();
     server.Shutdown();
     acceptor.join();
@@ -392,4 +402,103 @@ TEST(UserIPC, ConnectionsFromAnotherUserAreClosedUnheard)
     EXPECT_EQ(listener.Accept(&accepted, 5000000), B_OK);
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
+}
+
+namespace
+{
+
+// Keeps what a frame server hands it and answers each frame with its size.
+class EchoHandler : public ipc::FrameServer::Handler
+{
+public:
+    ipc::FrameServer* server = nullptr;
+    std::mutex mutex;
+    std::vector<std::vector<uint8>> frames;
+
+    ipc::FrameServer::Outcome FrameReceived(ipc::FrameServer::ClientId client,
+                                            const std::vector<uint8>& frame, bigtime_t*) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            frames.push_back(frame);
+        }
+        const uint32 size = uint32(frame.size());
+        server->Reply(client, &size, sizeof size);
+        return ipc::FrameServer::Outcome::kDone;
+    }
+    void HoldExpired(ipc::FrameServer::ClientId, const std::vector<uint8>&) override {}
+    void Stopping(ipc::FrameServer::ClientId, const std::vector<uint8>&) override {}
+};
+
+// True once the server has closed the connection.
+bool closed_by_server(ipc::Connection& connection)
+{
+    return test_support::WaitUntil([&] {
+        std::vector<uint8> frame;
+        return connection.Receive(&frame, 0) == B_BUSTED_PIPE;
+    });
+}
+
+} // namespace
+
+// A frame server answers every client while others stall: a frame begun
+// and never finished, or a connection silent for too long, is closed when
+// its time is up, and a newcomer past the bound takes the place of the
+// connection idle longest.
+TEST(UserIPC, AFrameServerClosesStalledAndIdleConnectionsAndServesTheRest)
+{
+    Watchdog watchdog("frame server");
+    RuntimeFolder runtime;
+    EchoHandler handler;
+    ipc::FrameServer server;
+    handler.server = &server;
+    ipc::FrameServer::Limits limits;
+    limits.frameDeadline = 100000;
+    limits.idleTimeout = 400000;
+    limits.maxConnections = 3;
+    ASSERT_EQ(server.Start("echo", limits, &handler, "echo server"), B_OK);
+
+    std::string dir;
+    ASSERT_EQ(ipc::runtime_directory(&dir), B_OK);
+    const int stalled = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    snprintf(address.sun_path, sizeof address.sun_path, "%s/echo", dir.c_str());
+    ASSERT_EQ(connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const uint8 start[6] = {0, 0, 1, 0, 'a', 'b'}; // 65536 bytes promised, two sent
+    ASSERT_EQ(send(stalled, start, sizeof start, MSG_NOSIGNAL), ssize_t(sizeof start));
+
+    ipc::Connection oldest, served;
+    ASSERT_EQ(oldest.Connect("echo"), B_OK);
+    ASSERT_EQ(served.Connect("echo"), B_OK);
+    const char text[] = "whole";
+    ASSERT_EQ(served.Send(text, 5), B_OK);
+    std::vector<uint8> answer;
+    ASSERT_EQ(served.Receive(&answer, 5000000), B_OK);
+    ASSERT_EQ(answer.size(), 4u);
+    EXPECT_EQ(answer[0], 5);
+
+    // The stalled frame's time runs out.
+    EXPECT_TRUE(test_support::WaitUntil([&] {
+        char byte;
+        return recv(stalled, &byte, 1, MSG_DONTWAIT) == 0;
+    }));
+    close(stalled);
+
+    // Past the bound of three, the newcomer closes the one idle longest.
+    ipc::Connection third, newcomer;
+    ASSERT_EQ(third.Connect("echo"), B_OK);
+    ASSERT_EQ(served.Send(text, 5), B_OK); // keeps "served" the most recent
+    ASSERT_EQ(served.Receive(&answer, 5000000), B_OK);
+    ASSERT_EQ(newcomer.Connect("echo"), B_OK);
+    EXPECT_TRUE(closed_by_server(oldest));
+    ASSERT_EQ(newcomer.Send(text, 3), B_OK);
+    ASSERT_EQ(newcomer.Receive(&answer, 5000000), B_OK);
+    EXPECT_EQ(answer[0], 3);
+
+    // Silent for longer than the idle time, a connection is closed.
+    EXPECT_TRUE(closed_by_server(third));
+    server.Stop();
+    std::lock_guard<std::mutex> lock(handler.mutex);
+    EXPECT_EQ(handler.frames.size(), 3u);
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "LocaleTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 extern char** environ;
 
@@ -50,8 +51,10 @@ int run_tool(std::vector<std::string> arguments)
 }
 
 // Reads one line from the pipe, waiting at most the time given for each part.
-std::string read_line_within(int fd, int milliseconds)
+std::string read_line_within(int fd)
 {
+    const int milliseconds =
+        static_cast<int>(std::chrono::milliseconds(test_support::kWatchdog).count());
     std::string line;
     while (line.empty() || line.back() != '\n') {
         pollfd p{fd, POLLIN, 0};
@@ -152,7 +155,7 @@ TEST_F(SetLanguage, WritesTheSettingAndARunningApplicationSwitches)
         _exit(0);
     }
     close(report[1]);
-    EXPECT_EQ(read_line_within(report[0], 20000), "ready\n");
+    EXPECT_EQ(read_line_within(report[0]), "ready\n");
 
     EXPECT_EQ(run_tool({"ja"}), 0);
     std::string language;
@@ -160,12 +163,10 @@ TEST_F(SetLanguage, WritesTheSettingAndARunningApplicationSwitches)
     EXPECT_EQ(language, "ja");
 
     // 終了: the Japanese text of "Quit", from the catalogues beside the test.
-    EXPECT_EQ(read_line_within(report[0], 20000), "\xe7\xb5\x82\xe4\xba\x86\n");
+    EXPECT_EQ(read_line_within(report[0]), "\xe7\xb5\x82\xe4\xba\x86\n");
     close(report[0]);
     int status = 0;
-    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) == 0; i++)
-        usleep(50000);
-    if (waitpid(child, &status, WNOHANG) == 0) {
+    if (!test_support::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; })) {
         kill(child, SIGKILL);
         waitpid(child, &status, 0);
         ADD_FAILURE() << "the application did not quit";

@@ -191,7 +191,9 @@ TEST_P(ConvertToUTF8, GrowsAtMostThreefold)
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, ConvertToUTF8, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<Case>& testCase) {
+                             return testCase.param.name;
+                         });
 
 bool is_valid_utf8(const std::string& s)
 {

@@ -11,12 +11,6 @@
 namespace
 {
 
-template <typename Cond> void wait_until(Cond cond)
-{
-    while (!cond())
-        snooze(1000);
-}
-
 // What a test learns of a thread object after it may be gone.
 struct Trace {
     std::atomic<bool> ran{false};
@@ -61,7 +55,7 @@ public:
         case Body::kLoopUntilAsked:
             while (!fTerminateRequested) {
                 fSamples.push_back(system_time());
-                snooze(500);
+                snooze(500); // the body's own pace, not a wait for another thread
             }
             break;
         case Body::kSnoozeForever:
@@ -107,6 +101,8 @@ TEST(TThread, StartsSuspendedAndRunsOnlyAfterResume)
     EXPECT_GT(thread->ThreadID(), 0);
     EXPECT_TRUE(thread->IsSuspended());
     EXPECT_FALSE(thread->IsTerminated());
+    // Nothing to wait for: the body must not run, so the test gives it time
+    // to show that it does not.
     snooze(10000);
     EXPECT_FALSE(trace.ran);
 
@@ -139,7 +135,7 @@ TEST(TThread, TerminateOnlyAsksAndIsTerminatedWaitsForTheBody)
     Trace trace;
     auto* thread = new TestThread(trace, Body::kLoopUntilAsked);
     thread->Resume();
-    wait_until([&] { return trace.ran.load(); });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return trace.ran.load(); }));
     EXPECT_EQ(thread->Terminate(), B_OK);
     // The request alone does not make the thread finished.
     if (!trace.bodyReturned) {
@@ -190,7 +186,7 @@ TEST(TThread, SuspendedBodiesReportSuspendedUntilResumed)
     Trace trace;
     auto* thread = new TestThread(trace, Body::kSuspendItself);
     thread->Resume();
-    wait_until([&] { return thread->IsSuspended(); });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return thread->IsSuspended(); }));
     EXPECT_FALSE(trace.bodyReturned);
     thread->Resume();
     int32 status = 0;
@@ -201,11 +197,13 @@ TEST(TThread, SuspendedBodiesReportSuspendedUntilResumed)
     Trace blocked;
     auto* sleeper = new TestThread(blocked, Body::kSnoozeForever);
     sleeper->Resume();
-    wait_until([&] { return state_of(sleeper->ThreadID()) == B_THREAD_ASLEEP; });
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return state_of(sleeper->ThreadID()) == B_THREAD_ASLEEP; }));
     sleeper->Suspend();
-    wait_until([&] { return sleeper->IsSuspended(); });
+    EXPECT_TRUE(test_support::WaitUntil([&] { return sleeper->IsSuspended(); }));
     sleeper->Resume();
-    wait_until([&] { return state_of(sleeper->ThreadID()) == B_THREAD_ASLEEP; });
+    EXPECT_TRUE(
+        test_support::WaitUntil([&] { return state_of(sleeper->ThreadID()) == B_THREAD_ASLEEP; }));
     EXPECT_FALSE(sleeper->IsSuspended());
     delete thread;
     delete sleeper;
@@ -234,10 +232,10 @@ TEST_P(TThreadDeletion, EndsTheBodyBeforeTheObjectIsDestroyed)
     thread_id id = thread->ThreadID();
     if (c.resume) {
         thread->Resume();
-        wait_until([&] {
+        EXPECT_TRUE(test_support::WaitUntil([&] {
             thread_state s = state_of(id);
             return trace.ran && (c.expectedBlockResult == 1 || s != B_THREAD_RUNNING);
-        });
+        }));
     }
     delete thread;
     EXPECT_TRUE(trace.destroyed);
@@ -255,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                     DeleteCase{"blocked_in_snooze", Body::kSnoozeForever, true, B_INTERRUPTED},
                     DeleteCase{"blocked_on_a_port", Body::kReadPort, true, B_INTERRUPTED},
                     DeleteCase{"suspended_by_itself", Body::kSuspendItself, true, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(TThread, DeletingAFinishedThreadKillsNothing)
 {

@@ -125,7 +125,7 @@ TEST(PanelEntries, TheFilterDecidesWhatIsListed)
     class PngFilter : public BRefFilter
     {
     public:
-        bool Filter(const entry_ref* ref, BNode* node, struct stat* st,
+        bool Filter(const entry_ref* ref, BNode* /*node*/, struct stat* st,
                     const char* filetype) override
         {
             seen.push_back(ref->name + ":" + filetype);

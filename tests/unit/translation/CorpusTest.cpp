@@ -98,8 +98,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, Corpus,
                                          "jpeg-decoder", "exif-orientation", "libwebp-test-data",
                                          "libtiff", "giflib", "libavif", "libheif",
                                          "jxl-conformance"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<const char*>& testCase) {
+                             std::string name = testCase.param;
                              for (char& c : name)
                                  if (c == '-')
                                      c = '_';

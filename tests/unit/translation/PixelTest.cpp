@@ -112,8 +112,8 @@ TEST_P(DecodedPixels, MatchThePictureEncoded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodedPixels, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<PixelCase>& info) {
-                             return std::string(info.param.label);
+                         [](const testing::TestParamInfo<PixelCase>& testCase) {
+                             return std::string(testCase.param.label);
                          });
 
 TEST(DecodedPixels, GreyFormatsGiveGrey)

@@ -83,6 +83,43 @@ TEST_F(DrawingTest, LargeImageShowsThePartTheBarsSelect)
         << "scrolled to the end, the image's last pixel is at the area's last";
 }
 
+TEST_F(DrawingTest, TransparencyShowsTheBackgroundColour)
+{
+    // 200 x 100: the left half fully transparent (its stored colour lost to
+    // black), the right half red at half opacity, over the background
+    // 0x102030: 0x80 + 0x10 * 127 / 255 = 0x88, 0x20 * 127 / 255 = 0x10,
+    // 0x30 * 127 / 255 = 0x18.
+    write_alpha_png(fFolder / "a.png", 200, 100,
+                    [](int x, int) { return x < 100 ? 0x00000000u : 0x80800000u; });
+    auto near = [](uint32 got, uint32 want) {
+        for (int shift : {0, 8, 16}) {
+            int g = static_cast<int>((got >> shift) & 0xff);
+            int w = static_cast<int>((want >> shift) & 0xff);
+            if (g < w - 2 || g > w + 2)
+                return false;
+        }
+        return true;
+    };
+    struct Case {
+        int32 option;
+        BPoint clear, half;
+    } cases[] = {
+        {kDispOptDontFit, BPoint(150, 150), BPoint(250, 150)},
+        {kDispOptScaleImageToWindow, BPoint(100, 150), BPoint(300, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        fHost->Locked([&] { gPrefs.fDisplayOption = c.option; });
+        fHost->Open(fFolder / "a.png");
+        const uint32 clear =
+            fHost->ViewerPixel(static_cast<int32>(c.clear.x), static_cast<int32>(c.clear.y));
+        const uint32 half =
+            fHost->ViewerPixel(static_cast<int32>(c.half.x), static_cast<int32>(c.half.y));
+        EXPECT_EQ(clear, 0x102030u) << std::hex << clear;
+        EXPECT_TRUE(near(half, 0x881018)) << std::hex << half;
+    }
+}
+
 TEST_F(DrawingTest, ColourChangeRepaintsAtOnce)
 {
     write_png(fFolder / "a.png", 200, 100, kImage);
@@ -93,6 +130,37 @@ TEST_F(DrawingTest, ColourChangeRepaintsAtOnce)
     fHost->Sync();
     EXPECT_EQ(fHost->ViewerPixel(10, 10), 0xe04000u);
     EXPECT_EQ(fHost->ViewerPixel(200, 150), kImage);
+}
+
+TEST_F(DrawingTest, ALongCommentStaysInsideTheViewAndEndsWithAnEllipsis)
+{
+    // Far more lines than the 300 pixels of the area hold.
+    write_png(fFolder / "a.png", 400, 300, kImage);
+    std::string text;
+    for (int i = 1; i <= 200; i++)
+        text += "Line " + std::to_string(i) + " of a long caption\n";
+    write_text(fFolder / "a.txt", text);
+    write_text(fFolder / "short.txt", "Short\n");
+    write_png(fFolder / "short.png", 400, 300, kImage);
+    for (int32 align : {kCmtAlignTop, kCmtAlignBottom}) {
+        SCOPED_TRACE(align);
+        fHost->Locked([&] {
+            gPrefs.fCommentAlign = align;
+            gPrefs.fCommentMargin = 5;
+        });
+        fHost->Open(fFolder / "a.png");
+        fHost->Locked([&] {
+            TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
+            ASSERT_NE(comment->Image(), nullptr);
+            const BRect box = comment->Image()->Bounds();
+            // Inside the area of 300 pixels, within its margins.
+            EXPECT_LE(box.Height() + 1, 300 - 2 * 5) << "the box grows out of the view";
+            EXPECT_GT(box.Height(), 200) << "the box still uses the room there is";
+            EXPECT_TRUE(comment->IsCut());
+        });
+        fHost->Open(fFolder / "short.png");
+        fHost->Locked([&] { EXPECT_FALSE(fHost->Viewer()->CurrentImage()->Comment()->IsCut()); });
+    }
 }
 
 TEST_F(DrawingTest, CommentBoxIsDrawnOverTheImageAndFollowsItsPreferences)
@@ -135,15 +203,17 @@ TEST_F(DrawingTest, CommentBoxIsDrawnOverTheImageAndFollowsItsPreferences)
     fHost->Locked([&] { EXPECT_EQ(fHost->Viewer()->CurrentImage()->Comment()->Image(), nullptr); });
 }
 
-TEST_F(DrawingTest, ProgressMessageStaysOverTheImageWhenAFileDoesNotDecode)
+TEST_F(DrawingTest, AFileThatDoesNotDecodeIsNamedOverThePreviousImage)
 {
     write_png(fFolder / "a.png", 400, 300, kImage);
     write_text(fFolder / "b.png", "not really a picture");
     fHost->Open(fFolder / "a.png");
     fHost->Open(fFolder / "b.png");
     fHost->Locked([&] {
+        // Not the progress message, which would stay for ever.
         TComment* comment = fHost->Viewer()->CurrentImage()->Comment();
-        EXPECT_EQ(comment->Text(), "Just a moment...");
+        EXPECT_NE(comment->Text(), "Just a moment...");
+        EXPECT_NE(comment->Text().find("b.png"), std::string::npos) << comment->Text();
         EXPECT_NE(comment->Image(), nullptr);
     });
     EXPECT_EQ(fHost->Title(), "a.png - Morvalen");

@@ -3,8 +3,11 @@
 // "Fit Window to Image", full screen and back.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <Bitmap.h>
 #include <ScrollBar.h>
+#include <StringView.h>
 
 #include "ViewerTestSupport.h"
 #include "app/Common.h"
@@ -70,6 +73,54 @@ protected:
 };
 
 } // namespace
+
+TEST_F(LayoutTest, AStatusTextTooWideForItsFieldWidensItAndMovesTheOthersRight)
+{
+    Start(kDispOptDontFit);
+    write_png(fFolder / "a.png", 120, 80, 0x808080);
+    fHost->Open(fFolder / "a.png");
+    struct Field {
+        BRect frame;
+        float textWidth;
+    };
+    auto fields = [&] {
+        std::vector<Field> result;
+        fHost->Locked([&] {
+            for (const char* name : {"StrViewIdx", "StrViewKind", "StrViewSize", "StrViewScale"}) {
+                auto* view = dynamic_cast<BStringView*>(fHost->Viewer()->FindView(name));
+                EXPECT_NE(view, nullptr) << name;
+                if (view != nullptr)
+                    result.push_back({view->Frame(), view->StringWidth(view->Text())});
+            }
+        });
+        return result;
+    };
+    const std::vector<Field> before = fields();
+    ASSERT_EQ(before.size(), 4u);
+    // The position in a folder of 100,000 entries.
+    fHost->Locked([&] {
+        fHost->Viewer()->StatusView()->SetImageInfo(100000, 100001,
+                                                    fHost->Viewer()->CurrentImage());
+    });
+    fHost->Sync();
+    EXPECT_EQ(fHost->StatusTexts()[0], "100001/100001");
+    const std::vector<Field> after = fields();
+    ASSERT_EQ(after.size(), 4u);
+    for (size_t i = 0; i < after.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(after[i].frame.Width(), after[i].textWidth) << "the text is cut";
+        if (i > 0) {
+            EXPECT_GT(after[i].frame.left, after[i - 1].frame.right) << "fields overlap";
+        }
+    }
+    EXPECT_GT(after[1].frame.left, before[1].frame.left) << "the others moved right";
+    // A short text again: the fields go back to their own widths.
+    fHost->Locked([&] {
+        fHost->Viewer()->StatusView()->SetImageInfo(0, 1, fHost->Viewer()->CurrentImage());
+    });
+    fHost->Sync();
+    EXPECT_EQ(fields()[1].frame, before[1].frame);
+}
 
 TEST_F(LayoutTest, LargeImageAtItsOwnSizeGetsBothBarsWithItsRanges)
 {

@@ -3,6 +3,7 @@
 // stale key repeats after a slow load, and loaders outliving their viewer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -103,11 +104,94 @@ protected:
         set_system_time_offset(system_time_offset() + microseconds);
     }
 
+    // A PNG file cut after its first quarter: identified, but not decoded.
+    void Broken(const char* name)
+    {
+        const std::filesystem::path path = fFolder / name;
+        write_noise_png(path, 200, 200);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 4);
+    }
+
+    std::string CommentText()
+    {
+        std::string text;
+        fHost->Locked([&] {
+            if (TImage* image = fHost->Viewer()->CurrentImage())
+                text = image->Comment()->Text();
+        });
+        return text;
+    }
+
     TempFolder fFolder;
     std::unique_ptr<Host> fHost;
 };
 
+// Whether the comment box says that the file cannot be read (in whatever
+// language the catalogue gives): it names the file, and it is not the
+// progress message.
+bool says_cannot_read(const std::string& text, const std::string& leaf)
+{
+    return text.find(leaf) != std::string::npos && text != "Just a moment...";
+}
+
 } // namespace
+
+TEST_F(LoadingTest, AFileThatCannotBeDecodedIsReportedAndSteppedOver)
+{
+    // b.png is cut short: it is identified, but no picture comes of it. The
+    // previous picture stays, the comment box says which file cannot be
+    // read, and the next move goes on past it.
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "pre-loaded" : "decoded on the window's thread");
+        fHost->Locked([&] { gPrefs.fEnablePreload = preload; });
+        Images({"a.png"});
+        Broken("b.png");
+        Images({"c.png"});
+        fHost->Open(fFolder / "a.png");
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->CountLoadThreads() == 0; }));
+        fHost->Post(kMsgDisplayNextImage);
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+        fHost->Sync();
+        EXPECT_EQ(Leaf(Look().currentImage), "a.png");
+        EXPECT_EQ(fHost->Title(), "a.png - Morvalen");
+        EXPECT_TRUE(says_cannot_read(CommentText(), "b.png")) << CommentText();
+
+        fHost->Post(kMsgDisplayNextImage);
+        fHost->Sync();
+        ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+        fHost->Sync();
+        EXPECT_EQ(Leaf(Look().currentImage), "c.png");
+        EXPECT_EQ(CommentText(), "");
+    }
+}
+
+TEST_F(LoadingTest, AWaitForALoaderThatFailsKeepsThePicture)
+{
+    // The loader is still at b.png when Next asks for it.
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    const std::filesystem::path b = fFolder / "b.png";
+    write_noise_png(b, 1600, 1600);
+    std::filesystem::resize_file(b, std::filesystem::file_size(b) * 9 / 10);
+    Images({"c.png"});
+    const BMessage open = RefsMessage(fFolder / "a.png");
+    fHost->Locked([&] {
+        fHost->Post(open);
+        fHost->Post(kMsgDisplayNextImage);
+    });
+    fHost->PauseAfterQueued();
+    const bool waited = fHost->Viewer()->WaitingThread() != 0;
+    fHost->Resume();
+    ASSERT_TRUE(waited) << "the decoding of b had already ended";
+    ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
+    fHost->Sync();
+    EXPECT_EQ(Leaf(Look().currentImage), "a.png") << "the view is not emptied";
+    EXPECT_TRUE(says_cannot_read(CommentText(), "b.png")) << CommentText();
+    fHost->Post(kMsgDisplayNextImage);
+    fHost->Sync();
+    ASSERT_TRUE(fHost->WaitFor([&] { return Leaf(Look().currentImage) == "c.png"; }));
+}
 
 TEST_F(LoadingTest, NextNextPreviousAreServedFromTheSlots)
 {
@@ -171,12 +255,11 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     // The loader names itself after the file as it starts; it decodes long
     // after that, and cannot report before the window goes on.
     std::string name;
-    for (int i = 0; i < 1000 && name != "LoadThread_b.png"; i++) {
-        if (get_thread_info(waiting, &info) != B_OK)
-            break;
-        name = info.name;
-        snooze(1000);
-    }
+    test_support::WaitUntil([&] {
+        if (get_thread_info(waiting, &info) == B_OK)
+            name = info.name;
+        return name == "LoadThread_b.png";
+    });
     EXPECT_EQ(name, "LoadThread_b.png");
     fHost->Resume();
 
@@ -342,6 +425,29 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
     fHost.reset();
 }
 
+TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 2500, 2500);
+    fHost->Open(fFolder / "a.png");
+    ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
+    const thread_id loader = fHost->Viewer()->LoadThreadID(0);
+    // The loader names itself after the file as it starts decoding it.
+    thread_info info = {};
+    ASSERT_TRUE(fHost->WaitFor([&] {
+        return get_thread_info(loader, &info) == B_OK &&
+               std::string(info.name) == "LoadThread_b.png";
+    }));
+    fHost.reset();
+    EXPECT_EQ(get_thread_info(loader, &info), B_OK)
+        << "the window waited until the picture was decoded";
+    // It ends on its own, freeing what it made (the sanitizers check).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (get_thread_info(loader, &info) == B_OK && std::chrono::steady_clock::now() < deadline)
+        snooze(1000);
+    EXPECT_NE(get_thread_info(loader, &info), B_OK);
+}
+
 TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
@@ -355,11 +461,9 @@ TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)
     fHost->RunOnWindowThread([&] {
         TMorvalenView* viewer = fHost->Viewer();
         ASSERT_EQ(viewer->CountLoadThreads(), 1);
-        for (int i = 0; i < 5000; i++) {
-            if (fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr)
-                break;
-            snooze(1000);
-        }
+        test_support::WaitUntil([&] {
+            return fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
+        });
         ASSERT_NE(fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded), nullptr);
         fHost->Window()->RemoveChild(viewer);
         delete viewer;
@@ -378,14 +482,8 @@ TEST_F(LoadingTest, ReportQueuedWhenTheWindowQuitsIsFreed)
     // quits its windows), and its image must not go with the queue. The
     // sanitizer runs check.
     ASSERT_TRUE(fHost->Window()->Lock());
-    const auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    bool queued = false;
-    while (!queued && std::chrono::steady_clock::now() < deadline) {
-        queued = fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr;
-        if (!queued)
-            snooze(1000);
-    }
-    EXPECT_TRUE(queued);
+    EXPECT_TRUE(test_support::WaitUntil(
+        [&] { return fHost->Window()->MessageQueue()->FindMessage(kMsgImageLoaded) != nullptr; }));
     fHost.reset();
 }
 
@@ -489,25 +587,18 @@ TEST_P(ForgetQuestionTest, ControlHeldOnARecentFileAsksToForgetItInstead)
     fHost->Screen().HoldModifiers(B_CONTROL_KEY);
     fHost->Post(open);
     display::WindowId alert = display::kNoWindow;
-    for (int i = 0; i < 5000 && alert == display::kNoWindow; i++) {
+    test_support::WaitUntil([&] {
         alert = fHost->Screen().FindWindow("* Morvalen *");
-        if (alert == display::kNoWindow || !fHost->Screen().State(alert).shown) {
-            alert = display::kNoWindow;
-            snooze(1000);
-        }
-    }
+        return alert != display::kNoWindow && fHost->Screen().State(alert).shown;
+    });
+    if (!fHost->Screen().State(alert).shown)
+        alert = display::kNoWindow;
     ASSERT_NE(alert, display::kNoWindow) << "no question was asked";
     fHost->Screen().ReleaseModifiers(B_CONTROL_KEY);
-    // An alert that has only just appeared may not take keys yet: the key is
-    // pressed again until it goes.
     const uint8 key = GetParam().key;
-    for (int i = 0; i < 100 && fHost->Screen().State(alert).shown; i++) {
-        fHost->Screen().KeyDown(alert, key, system_time(), 0, 0);
-        fHost->Screen().KeyUp(alert, key, system_time(), 0);
-        for (int j = 0; j < 100 && fHost->Screen().State(alert).shown; j++)
-            snooze(1000);
-    }
-    ASSERT_FALSE(fHost->Screen().State(alert).shown);
+    fHost->Screen().KeyDown(alert, key, system_time(), 0, 0);
+    fHost->Screen().KeyUp(alert, key, system_time(), 0);
+    ASSERT_TRUE(test_support::WaitUntil([&] { return !fHost->Screen().State(alert).shown; }));
     fHost->Sync();
     EXPECT_EQ(Look().current, "") << "nothing is opened";
     fHost->Locked([&] {
@@ -524,4 +615,4 @@ INSTANTIATE_TEST_SUITE_P(Answers, ForgetQuestionTest,
                          ::testing::Values(ForgetAnswer{"Enter", kKeyEnter, true},
                                            ForgetAnswer{"LetterY", kKeyY, true},
                                            ForgetAnswer{"LetterN", kKeyN, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });

@@ -51,9 +51,10 @@ namespace
 {
 
 void write_surface(const std::string& path, int width, int height,
-                   const std::function<uint32(int, int)>& pixel)
+                   const std::function<uint32(int, int)>& pixel,
+                   cairo_format_t format = CAIRO_FORMAT_RGB24)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height);
     cairo_surface_flush(surface);
     uint8* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
@@ -75,6 +76,12 @@ void write_png(const std::string& path, int width, int height, uint32 colour, ui
         bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
         return edge && border != 0xFFFFFFFF ? border : colour;
     });
+}
+
+void write_alpha_png(const std::string& path, int width, int height,
+                     const std::function<uint32(int, int)>& pixel)
+{
+    write_surface(path, width, height, pixel, CAIRO_FORMAT_ARGB32);
 }
 
 void write_noise_png(const std::string& path, int width, int height)
@@ -282,18 +289,12 @@ void Host::Sync()
 
 bool Host::WaitFor(const std::function<bool()>& pred)
 {
-    auto deadline = std::chrono::steady_clock::now() + kWatchdog;
-    for (;;) {
-        bool done = false;
+    return test_support::WaitUntil([&] {
         fWindow->Lock();
-        done = pred();
+        const bool done = pred();
         fWindow->Unlock();
-        if (done)
-            return true;
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return done;
+    });
 }
 
 bool Host::WaitForLoaders()

@@ -21,16 +21,14 @@
 
 #include "app/MorvalenView.h"
 #include "toolkit/GUIBase.h"
+#include "tests/support/Watchdog.h"
 
 class BMenuBar;
 
 namespace viewer_test
 {
 
-// How long a wait may take before the test calls it stuck. Generous: a
-// loader runs at a lowered priority, and under the thread sanitizer on a
-// machine busy with other tests a large decode can take many seconds.
-inline constexpr auto kWatchdog = std::chrono::seconds(60);
+using test_support::kWatchdog;
 
 // --- Fixtures ---
 
@@ -52,6 +50,10 @@ private:
 // another colour one pixel wide when border differs from colour.
 void write_png(const std::string& path, int width, int height, uint32 colour,
                uint32 border = 0xFFFFFFFF);
+// A PNG with an alpha channel: pixel gives 0xAARRGGBB with the colour
+// premultiplied by the alpha (as cairo keeps it; the file stores it straight).
+void write_alpha_png(const std::string& path, int width, int height,
+                     const std::function<uint32(int, int)>& pixel);
 // A PNG of pseudo-random pixels: slow to decode for its size.
 void write_noise_png(const std::string& path, int width, int height);
 // A JPEG of a smooth picture, at quality 90.

@@ -5,7 +5,7 @@
 //     auto& screen = display::headless::Install();
 //     screen.SetScreenSize(1920, 1080);
 //     ... make a BWindow, Show() it ...
-//     screen.KeyDown(screen.FindWindow("Title"), 0x63, /*when*/ 5000);
+//     screen.KeyDown(screen.FindWindow("Title"), key_codes::kKeyRightArrow, /*when*/ 5000);
 //     uint32 rgb = screen.Pixel(id, 10, 10);
 //
 // Events are delivered on the thread that injects them, to the window's sink
@@ -38,6 +38,7 @@ struct WindowState {
     int32 maxHeight = 1 << 20;
     int32 presents = 0;          // how many times a frame was presented
     WindowId parent = kNoWindow; // the window it is a dialog of
+    Box textInputArea;           // where the input method would show its candidates
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -69,6 +70,8 @@ public:
                    Box area) override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override;
+    void SetTextInputArea(WindowId id, Box area) override;
+
     void SetIcon(const Surface& icon) override;
 
     // --- the test API ---

@@ -1,0 +1,92 @@
+// Fitting controls to their labels, and the application's icons.
+#include "toolkit/MiscUtils.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <Application.h>
+#include <Bitmap.h>
+#include <BitmapStream.h>
+#include <Button.h>
+#include <DataIO.h>
+#include <Resources.h>
+#include <Roster.h>
+#include <StringView.h>
+#include <TranslatorRoster.h>
+
+namespace
+{
+
+// Room for the text plus a pixel either side.
+constexpr float kTextMargin = 2;
+
+float text_width(const BView* view, const char* text)
+{
+    return std::ceil(view->StringWidth(text != nullptr ? text : ""));
+}
+
+// Decodes the PNG resource of that name into a bitmap of exactly size x size
+// pixels; null when it is missing, undecodable or of another size.
+BBitmap* icon_from_resources(const char* name, float size)
+{
+    BResources resources;
+    size_t length = 0;
+    const void* data = resources.LoadResource(kIconResourceType, name, &length);
+    if (data == nullptr)
+        return nullptr;
+    BMemoryIO source(const_cast<void*>(data), length);
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    BBitmapStream stream;
+    if (roster.Translate(&source, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP) != B_OK)
+        return nullptr;
+    BBitmap* bitmap = nullptr;
+    if (stream.DetachBitmap(&bitmap) != B_OK || bitmap == nullptr)
+        return nullptr;
+    if (bitmap->Bounds() != BRect(0, 0, size - 1, size - 1)) {
+        delete bitmap;
+        return nullptr;
+    }
+    return bitmap;
+}
+
+} // namespace
+
+void adjust_strview_width(BStringView* view)
+{
+    if (view == nullptr)
+        return;
+    view->ResizeTo(text_width(view, view->Text()) + kTextMargin, view->Bounds().Height());
+}
+
+void adjust_button_width(BButton* button)
+{
+    if (button == nullptr)
+        return;
+    float width = 0;
+    float height = 0;
+    button->GetPreferredSize(&width, &height);
+    button->ResizeTo(std::ceil(width), button->Bounds().Height());
+}
+
+status_t get_icons(BBitmap** large, BBitmap** small)
+{
+    // The icons are those of the running application's own type: its
+    // resources must name the signature it runs with.
+    app_info info;
+    if (be_app == nullptr || be_app->GetAppInfo(&info) != B_OK || info.signature[0] == '\0')
+        return B_ERROR;
+    BResources resources;
+    size_t length = 0;
+    const char* signature =
+        static_cast<const char*>(resources.LoadResource('MIMS', "BEOS:APP_SIG", &length));
+    if (signature == nullptr || strnlen(signature, length) == length ||
+        strcmp(signature, info.signature) != 0)
+        return B_ERROR;
+
+    if (large != nullptr)
+        *large = icon_from_resources(kLargeIconResourceName, 32);
+    if (small != nullptr)
+        *small = icon_from_resources(kMiniIconResourceName, 16);
+    return B_OK;
+}
