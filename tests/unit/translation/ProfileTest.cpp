@@ -1,5 +1,6 @@
 // Images with an embedded colour profile are shown in sRGB: a wide-gamut
-// (Adobe RGB-like) profile embedded in a PNG (iCCP) and in a JPEG (APP2)
+// (Adobe RGB-like) profile embedded in a PNG (iCCP), a JPEG (APP2), a WebP
+// (ICCP) and a TIFF (its ICC profile tag)
 // gives, for each colour, what Little CMS's own calculator (transicc) makes
 // of it; without a profile the pixels stay as stored.
 #include "TestImages.h"
@@ -13,6 +14,9 @@
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
+#define TIFF_DISABLE_DEPRECATED
+#include <tiffio.h>
+#include <webp/mux.h>
 #include <zlib.h>
 
 namespace
@@ -92,6 +96,45 @@ Bytes WithApp2(const Bytes& jpeg, const Bytes& profile)
     return out;
 }
 
+// The WebP with an ICCP chunk (the muxer makes the extended header for it).
+Bytes WithIccpChunk(const Bytes& webp, const Bytes& profile)
+{
+    WebPData image = {webp.data(), webp.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    WebPData icc = {profile.data(), profile.size()};
+    WebPMuxSetChunk(mux, "ICCP", &icc, 1);
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
+
+// An RGB TIFF of the picture with the profile in its ICC profile tag.
+Bytes TiffWithProfile(const Image& image, const Bytes& profile)
+{
+    const std::string path = test::temporary_folder() + "/profiled.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, image.height);
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32(profile.size()), profile.data());
+    std::vector<uint8> row(size_t(image.width) * 3);
+    for (uint32 y = 0; y < image.height; y++) {
+        for (uint32 x = 0; x < image.width; x++)
+            memcpy(&row[x * 3], image.At(x, y), 3);
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    }
+    TIFFClose(tif);
+    return test::read_file(path);
+}
+
 // What transicc makes of each colour (bounded to the sRGB cube).
 std::vector<std::array<double, 3>> Reference(const Bytes& profile)
 {
@@ -132,6 +175,8 @@ TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
     } cases[] = {
         {"PNG", WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), profile), 1.5},
         {"JPEG", WithApp2(test::encode_jpeg(blocks, test::JpegKind::kBaseline, 100), profile), 4},
+        {"WebP", WithIccpChunk(test::encode_webp(blocks, true), profile), 1.5},
+        {"TIFF", TiffWithProfile(blocks, profile), 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
