@@ -71,9 +71,12 @@ bool is_utf8_continuation(char c)
     return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
 }
 
-// How much of a long text the first layout takes, per line of the box: a
-// few characters, as a narrow box holds them.
-constexpr size_t kFirstLayoutBytesPerLine = 8;
+// How much of a long text the first layout takes, per line of the box: as
+// many characters of an average width (about 0.4 of the font's size) as the
+// line holds, and a few at least. Too little costs another layout of twice
+// as much; too much, laying out what is not shown.
+constexpr size_t kMinFirstLayoutBytesPerLine = 8;
+constexpr float kAverageCharacterPerSize = 0.4f;
 
 float line_height(const font_height& height)
 {
@@ -354,8 +357,12 @@ void TComment::LayOut(int32 maxLines)
     // the whole text, since a line's end depends only on what follows it
     // up to the next line.
     const size_t paragraphs = paragraphs_length(fText, maxLines);
-    size_t length =
-        std::min(paragraphs, kFirstLayoutBytesPerLine * static_cast<size_t>(maxLines + 2));
+    const float average = std::max(1.0f, kAverageCharacterPerSize * fFont.Size());
+    const float wrapWidth = fLayoutEngine->TextRect().Width();
+    const size_t perLine = std::max(
+        kMinFirstLayoutBytesPerLine,
+        static_cast<size_t>(std::clamp(wrapWidth / average, 0.0f, float(kMaxCommentFileSize))));
+    size_t length = std::min(paragraphs, perLine * static_cast<size_t>(maxLines + 2));
     for (;;) {
         // A head ends at a character's first byte (a sequence has at most 4).
         for (int back = 0; back < 3 && length < paragraphs && is_utf8_continuation(fText[length]);

@@ -17,9 +17,10 @@
 #include "app/Common.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
+#include "app/ProgramIcon.h"
+#include "dialogs/PrefsWindow.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
-#include "app/ProgramIcon.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
 #include "toolkit/VELTRAIAPs.h"
@@ -104,6 +105,9 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgShowImageInfo:
         MItemShowImageInfoClicked();
         break;
+    case kMsgShowPrefs:
+        MItemPrefsClicked();
+        break;
     case B_CANCEL:
         OpenPanelClosed(message);
         break;
@@ -134,6 +138,17 @@ void TMorvalenApp::PrefChanged(BMessage* message, const pref_notice& notice)
 {
     if (notice.reach & kPrefReachMainWindow)
         forward_to_window(message, fMainWindow);
+    if (notice.reach & kPrefReachPrefsDialog)
+        RelayToPrefsWindow(message);
+}
+
+void TMorvalenApp::RelayToPrefsWindow(BMessage* message)
+{
+    // The dialog may itself be waiting for room in this application's queue
+    // (it sends its notices without a time limit): waiting here for room in
+    // its queue could hold both for ever, so a full queue drops the relay.
+    if (fPrefsWindow != nullptr && fPrefsWindow->InitCheck() == B_OK)
+        BMessenger(fPrefsWindow).SendMessage(message, static_cast<BHandler*>(nullptr), 0);
 }
 
 void TMorvalenApp::IAPChanged(BMessage* message)
@@ -142,6 +157,7 @@ void TMorvalenApp::IAPChanged(BMessage* message)
     // of our own: the item decides whether it writes the shared file.
     gIAPs.SetValue(*message);
     forward_to_window(message, fMainWindow);
+    RelayToPrefsWindow(message);
 }
 
 bool TMorvalenApp::QuitRequested()
@@ -214,6 +230,26 @@ BRect TMorvalenApp::DialogFrame() const
         frame.top += kDialogOffset;
     }
     return frame;
+}
+
+void TMorvalenApp::MItemPrefsClicked()
+{
+    if (fPrefsWindow == nullptr) {
+        const BRect frame = DialogFrame();
+        fPrefsWindow = new TPrefsWindow(frame);
+        if (fPrefsWindow->InitCheck() == B_OK) {
+            fPrefsWindow->IntelligentMoveTo(frame.LeftTop());
+            fPrefsWindow->SetTarget(BMessenger(this));
+        }
+    }
+    if (fPrefsWindow->InitCheck() != B_OK) {
+        show_warning("@Err_Cannot_Show_Prefs_Win@", "@Hint_Excutable_Maybe_Broken@");
+        return;
+    }
+    if (fPrefsWindow->Lock()) {
+        fPrefsWindow->Appear();
+        fPrefsWindow->Unlock();
+    }
 }
 
 void TMorvalenApp::AboutRequested()

@@ -119,7 +119,8 @@ function(morvalen_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${MORVALEN_SANITIZER_SUPPORT})
   target_compile_options(${name} PRIVATE ${MORVALEN_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} morvalen_test_support GTest::gtest
+                        GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     MORVALEN_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     MORVALEN_CORPUS_DIR="${MORVALEN_CORPUS_DIR}"

@@ -10,43 +10,50 @@ e2e_wayland_launch "$1"
 trap e2e_stop EXIT
 
 shot="$E2E_WORK/wayland.png"
+fail=0
+expect() {
+    got=$(e2e_pixel "$shot" $((x0 + $1)) $((y0 + $2)))
+    if [ "$got" != "$3" ]; then
+        [ "${quiet:-0}" -eq 1 ] || echo "content pixel ($1, $2): $got, expected $3" >&2
+        fail=1
+    fi
+}
+check() {
+    expect 0 0 216,216,216
+    expect 20 20 255,0,0
+    expect 99 59 255,0,0
+    expect 100 59 216,216,216
+    expect 20 60 216,216,216
+    expect 0 100 0,0,255
+    expect 199 100 0,0,255
+    expect 20 101 216,216,216
+    expect 199 119 216,216,216
+}
+
+# Until the window shows, where the compositor put it, all it draws.
 tries=100
 while :; do
     e2e_wayland_screenshot "$shot"
     if at=$(e2e_find_colour "$shot" 255,0,0); then
-        break
+        x0=$((${at% *} - 20))
+        y0=$((${at#* } - 20))
+        fail=0
+        quiet=1
+        check
+        quiet=0
+        [ "$fail" -eq 0 ] && break
     fi
     tries=$((tries - 1))
     if [ "$tries" -le 0 ] || ! kill -0 "$E2E_PID" 2>/dev/null; then
+        [ -n "${x0:-}" ] && break
         echo "the window never showed" >&2
         cat "$E2E_WORK/program.log" >&2
         exit 1
     fi
     sleep 0.1
 done
-sleep 0.5
-e2e_wayland_screenshot "$shot"
-at=$(e2e_find_colour "$shot" 255,0,0)
-x0=$((${at% *} - 20))
-y0=$((${at#* } - 20))
-
 fail=0
-expect() {
-    got=$(e2e_pixel "$shot" $((x0 + $1)) $((y0 + $2)))
-    if [ "$got" != "$3" ]; then
-        echo "content pixel ($1, $2): $got, expected $3" >&2
-        fail=1
-    fi
-}
-expect 0 0 216,216,216
-expect 20 20 255,0,0
-expect 99 59 255,0,0
-expect 100 59 216,216,216
-expect 20 60 216,216,216
-expect 0 100 0,0,255
-expect 199 100 0,0,255
-expect 20 101 216,216,216
-expect 199 119 216,216,216
+check
 
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -81,6 +81,17 @@ e2e_wait_gone() {
     done
 }
 
+# e2e_wait_managed WINDOW [SECONDS]: waits until a window manager has taken
+# the window in (it then tells the window its frame's extents).
+e2e_wait_managed() {
+    tries=$(( ${2:-10} * 10 ))
+    until xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q "="; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "no window manager took window $1 in" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
 # e2e_wait_position WINDOW X Y [SECONDS]: waits until the window lies at X, Y
 # (as xdotool getwindowgeometry reports it).
 e2e_wait_position() {

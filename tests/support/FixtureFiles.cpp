@@ -3,10 +3,28 @@
 #include <cstdio>
 #include <vector>
 
+#include <cairo.h>
 #include <jpeglib.h>
 
 namespace fixture
 {
+
+bool write_rgb_png(const std::string& path, int width, int height, const RGBValue& pixel)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_surface_flush(surface);
+    uint8* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; data != nullptr && y < height; y++) {
+        uint32* row = reinterpret_cast<uint32*>(data + static_cast<size_t>(y) * stride);
+        for (int x = 0; x < width; x++)
+            row[x] = pixel(x, y);
+    }
+    cairo_surface_mark_dirty(surface);
+    const bool written = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
 
 bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPixel& pixel,
                     int quality)

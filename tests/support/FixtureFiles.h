@@ -12,6 +12,12 @@ namespace fixture
 // The colour of pixel (x, y): writes red, green and blue into rgb.
 using RGBPixel = std::function<void(int x, int y, uint8* rgb)>;
 
+// The colour of pixel (x, y) as 0xRRGGBB.
+using RGBValue = std::function<uint32(int x, int y)>;
+
+// Writes an RGB PNG of width x height. False when the file cannot be made.
+bool write_rgb_png(const std::string& path, int width, int height, const RGBValue& pixel);
+
 // Writes a baseline RGB JPEG of width x height with libjpeg at the given
 // quality. False when the file cannot be made.
 bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPixel& pixel,

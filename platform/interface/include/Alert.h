@@ -19,6 +19,8 @@
 // signal, it answers -1.
 #pragma once
 
+#include <InterfaceDefs.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,12 +36,6 @@ enum alert_type {
     B_IDEA_ALERT,
     B_WARNING_ALERT,
     B_STOP_ALERT,
-};
-
-enum button_width {
-    B_WIDTH_AS_USUAL = 0, // the usual width, wider when a label needs it
-    B_WIDTH_FROM_WIDEST,  // all as wide as the widest label needs
-    B_WIDTH_FROM_LABEL,   // each as wide as its label needs
 };
 
 enum button_spacing {

@@ -329,7 +329,8 @@ private:
 
 const ImageTranslator& bmp_translator()
 {
-    static const BMPTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const BMPTranslator& kTranslator = *new BMPTranslator;
     return kTranslator;
 }
 

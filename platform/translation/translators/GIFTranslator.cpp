@@ -165,7 +165,8 @@ private:
 
 const ImageTranslator& gif_translator()
 {
-    static const GIFTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const GIFTranslator& kTranslator = *new GIFTranslator;
     return kTranslator;
 }
 

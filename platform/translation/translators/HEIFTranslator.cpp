@@ -173,7 +173,8 @@ public:
 
 const ImageTranslator& heif_translator()
 {
-    static const HEIFTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const HEIFTranslator& kTranslator = *new HEIFTranslator;
     return kTranslator;
 }
 

@@ -259,7 +259,8 @@ public:
 
 const ImageTranslator& jpeg_translator()
 {
-    static const JPEGTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const JPEGTranslator& kTranslator = *new JPEGTranslator;
     return kTranslator;
 }
 

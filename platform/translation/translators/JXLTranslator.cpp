@@ -108,7 +108,8 @@ public:
 
 const ImageTranslator& jxl_translator()
 {
-    static const JXLTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const JXLTranslator& kTranslator = *new JXLTranslator;
     return kTranslator;
 }
 

@@ -232,7 +232,8 @@ public:
 
 const ImageTranslator& png_translator()
 {
-    static const PNGTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const PNGTranslator& kTranslator = *new PNGTranslator;
     return kTranslator;
 }
 

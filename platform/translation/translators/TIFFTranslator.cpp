@@ -300,7 +300,8 @@ private:
 
 const ImageTranslator& tiff_translator()
 {
-    static const TIFFTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const TIFFTranslator& kTranslator = *new TIFFTranslator;
     return kTranslator;
 }
 

@@ -171,7 +171,8 @@ public:
 
 const ImageTranslator& webp_translator()
 {
-    static const WebPTranslator kTranslator;
+    // Never destroyed: a loader may still be decoding while the process ends.
+    static const WebPTranslator& kTranslator = *new WebPTranslator;
     return kTranslator;
 }
 

@@ -27,9 +27,9 @@ e2e_window_manager
 # File > Open... > Delete All MRUFs from the keyboard: the question.
 ask() {
     e2e_key "$w" F10
-    sleep 0.3
+    e2e_wait_window "^File" >/dev/null || return 1
     xdotool key Right
-    sleep 0.3
+    e2e_wait_window "^Open" >/dev/null || return 1
     xdotool key d
     e2e_wait_window "^\* Morvalen \*$"
 }

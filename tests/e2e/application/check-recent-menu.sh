@@ -28,7 +28,7 @@ w=$(e2e_wait_window " - Morvalen$")
 e2e_wait_title "$w" "b.png - Morvalen" || fail=1
 e2e_key "$w" BackSpace
 e2e_wait_title "$w" "a.png - Morvalen" || fail=1
-sleep 0.3
+e2e_wait_managed "$w" || fail=1
 
 # The inside's corner on the screen (xdotool reports the manager's frame).
 X=$(xwininfo -id "$w" | sed -n 's/.*Absolute upper-left X: *//p')
@@ -38,14 +38,15 @@ e2e_wait_window "^File" >/dev/null || fail=1
 # Down onto "Open...", then right along it into its submenu.
 y=$((Y + 32))
 xdotool mousemove $((X + 30)) "$y"
-sleep 0.3
+e2e_wait_window "^Open" >/dev/null || fail=1
 x=$((X + 30))
 while [ "$x" -lt $((X + 260)) ]; do
     x=$((x + 8))
     xdotool mousemove "$x" "$y"
-    sleep 0.02
+    sleep 0.02 # the pace of a hand moving the pointer: part of the case
 done
-sleep 0.3
+# What the screen showed before the click, for a failure's report (the
+# click reaches the program after the last move, in order).
 e2e_screenshot "$work/submenu.png"
 xdotool click 1
 if ! e2e_wait_title "$w" "b.png - Morvalen"; then

@@ -31,7 +31,7 @@ trap 'e2e_stop' EXIT
 e2e_launch "$program" "$pictures"
 w=$(e2e_wait_window " - Morvalen$")
 e2e_wait_title "$w" "a.png - Morvalen" || fail=1
-sleep 0.5
+e2e_wait_managed "$w" || fail=1
 normal=$(e2e_client_frame "$w")
 
 # The Open panel is a dialog of the window, centred on it.
@@ -70,9 +70,23 @@ e2e_key "$w" Return
 e2e_wait_client_frame "$w" "0 0 800 600" || fail=1
 xprop -id "$w" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
     { echo "no full-screen state asked of the window manager" >&2; fail=1; }
-sleep 0.5
 shot="$work/full.png"
-e2e_screenshot "$shot"
+# Until the whole screen shows the viewer: one colour in every corner that
+# is not the desktop's.
+tries=100
+while :; do
+    e2e_screenshot "$shot"
+    corner=$(e2e_pixel "$shot" 0 0)
+    if [ "$corner" != "32,64,160" ] && [ "$(e2e_pixel "$shot" 799 0)" = "$corner" ] &&
+        [ "$(e2e_pixel "$shot" 0 599)" = "$corner" ] &&
+        [ "$(e2e_pixel "$shot" 799 599)" = "$corner" ] &&
+        [ "$(e2e_pixel "$shot" 400 300)" = "255,0,0" ]; then
+        break
+    fi
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || break
+    sleep 0.1
+done
 # The viewer's background, around the image, reaches every corner.
 background=$(e2e_pixel "$shot" 0 0)
 [ "$background" != "32,64,160" ] || { echo "full screen leaves the desktop showing" >&2; fail=1; }

@@ -1,0 +1,731 @@
+// The Open panel: a folder's entries in panel order, which kinds may be
+// chosen, typed paths, and the panel in a headless window — entering
+// folders and going back up, choosing several entries at once, typing a
+// path, and the cancel notice whenever it closes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <AppDefs.h>
+#include <Button.h>
+#include <Errors.h>
+#include <FilePanel.h>
+#include <ListView.h>
+#include <StringItem.h>
+#include <StringView.h>
+#include <TextView.h>
+#include <Window.h>
+#include <headless/HeadlessDisplay.h>
+
+#include "tests/support/WindowTestSupport.h"
+#include <PanelEntries.h>
+#include <PathField.h>
+#include "tests/support/KeyCodes.h"
+
+using namespace window_test;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+using test_support::kKeyBackspace;
+using test_support::kKeyEnter;
+using test_support::kKeyEscape;
+using test_support::kKeySlash;
+using test_support::kKeyTab;
+
+constexpr uint32 kMsgCustom = 'cust';
+
+// A folder made for one test and removed after it:
+//   A_dir/ (inner.png)  b_dir/  link_to_dir -> A_dir
+//   a.jpg  B.png  c.txt  .hidden  link_to_file -> c.txt  dangling -> nowhere
+class Fixture
+{
+public:
+    Fixture()
+    {
+        std::string pattern = (fs::temp_directory_path() / "panel-XXXXXX").string();
+        fRoot = mkdtemp(pattern.data());
+        fs::create_directory(fRoot / "A_dir");
+        fs::create_directory(fRoot / "b_dir");
+        for (const char* name : {"a.jpg", "B.png", "c.txt", ".hidden", "A_dir/inner.png"})
+            std::ofstream(fRoot / name) << "x";
+        fs::create_directory_symlink("A_dir", fRoot / "link_to_dir");
+        fs::create_symlink("c.txt", fRoot / "link_to_file");
+        fs::create_symlink("nowhere", fRoot / "dangling");
+    }
+    ~Fixture() { fs::remove_all(fRoot); }
+
+    std::string Path(const std::string& leaf = "") const
+    {
+        return leaf.empty() ? fRoot.string() : (fRoot / leaf).string();
+    }
+
+private:
+    fs::path fRoot;
+};
+
+std::vector<std::string> Names(const std::vector<BPrivate::PanelEntry>& entries)
+{
+    std::vector<std::string> names;
+    for (const auto& e : entries)
+        names.push_back(e.name);
+    return names;
+}
+
+TEST(PanelEntries, FoldersFirstThenByNameWithoutHiddenEntries)
+{
+    Fixture f;
+    std::vector<BPrivate::PanelEntry> entries;
+    ASSERT_EQ(BPrivate::ListPanelFolder(f.Path(), nullptr, &entries), B_OK);
+    EXPECT_EQ(Names(entries),
+              (std::vector<std::string>{"A_dir", "b_dir", "link_to_dir", "a.jpg", "B.png", "c.txt",
+                                        "dangling", "link_to_file"}));
+    struct Kind {
+        uint32 flavor;
+        uint32 target;
+    };
+    const Kind kinds[] = {{B_DIRECTORY_NODE, B_DIRECTORY_NODE},
+                          {B_DIRECTORY_NODE, B_DIRECTORY_NODE},
+                          {B_SYMLINK_NODE, B_DIRECTORY_NODE},
+                          {B_FILE_NODE, B_FILE_NODE},
+                          {B_FILE_NODE, B_FILE_NODE},
+                          {B_FILE_NODE, B_FILE_NODE},
+                          {B_SYMLINK_NODE, 0},
+                          {B_SYMLINK_NODE, B_FILE_NODE}};
+    for (size_t i = 0; i < entries.size(); i++) {
+        EXPECT_EQ(entries[i].flavor, kinds[i].flavor) << entries[i].name;
+        EXPECT_EQ(entries[i].targetFlavor, kinds[i].target) << entries[i].name;
+        EXPECT_EQ(entries[i].ref.FullPath(), f.Path(entries[i].name));
+        EXPECT_EQ(entries[i].ref.name, entries[i].name);
+    }
+}
+
+TEST(PanelEntries, SpecialFilesAreListedAsFilesWithoutBeingOpened)
+{
+    // Opening a FIFO for reading would wait for a writer: listing must not.
+    Fixture f;
+    ASSERT_EQ(mkfifo(f.Path("b_dir/pipe").c_str(), 0600), 0);
+    std::vector<BPrivate::PanelEntry> entries;
+    ASSERT_EQ(BPrivate::ListPanelFolder(f.Path("b_dir"), nullptr, &entries), B_OK);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "pipe");
+    EXPECT_EQ(entries[0].flavor, uint32(B_FILE_NODE));
+    EXPECT_TRUE(BPrivate::IsChoosable(entries[0], 0));
+}
+
+TEST(PanelEntries, TheFilterDecidesWhatIsListed)
+{
+    // Keeps folders and names ending in ".png"; sees each entry's own kind.
+    class PngFilter : public BRefFilter
+    {
+    public:
+        bool Filter(const entry_ref* ref, BNode* /*node*/, struct stat* st,
+                    const char* filetype) override
+        {
+            seen.push_back(ref->name + ":" + filetype);
+            const std::string& n = ref->name;
+            return S_ISDIR(st->st_mode) || (n.size() > 4 && n.substr(n.size() - 4) == ".png");
+        }
+        std::vector<std::string> seen;
+    } filter;
+    Fixture f;
+    std::vector<BPrivate::PanelEntry> entries;
+    ASSERT_EQ(BPrivate::ListPanelFolder(f.Path(), &filter, &entries), B_OK);
+    EXPECT_EQ(Names(entries), (std::vector<std::string>{"A_dir", "b_dir", "B.png"}));
+    EXPECT_EQ(filter.seen.size(), 8u); // not the hidden one
+    auto has = [&](const std::string& s) {
+        return std::find(filter.seen.begin(), filter.seen.end(), s) != filter.seen.end();
+    };
+    EXPECT_TRUE(has("A_dir:application/x-vnd.Be-directory"));
+    EXPECT_TRUE(has("link_to_dir:application/x-vnd.Be-symlink"));
+    EXPECT_TRUE(has("c.txt:"));
+}
+
+TEST(PanelEntries, FoldersThatCannotBeListedSayWhy)
+{
+    Fixture f;
+    std::vector<BPrivate::PanelEntry> entries{{}};
+    EXPECT_EQ(BPrivate::ListPanelFolder(f.Path("missing"), nullptr, &entries), B_ENTRY_NOT_FOUND);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(BPrivate::ListPanelFolder(f.Path("c.txt"), nullptr, &entries), B_NOT_A_DIRECTORY);
+    BPrivate::PanelEntry entry;
+    EXPECT_EQ(BPrivate::ClassifyPanelEntry(f.Path("missing"), &entry), B_ENTRY_NOT_FOUND);
+    ASSERT_EQ(BPrivate::ClassifyPanelEntry(f.Path("link_to_dir"), &entry), B_OK);
+    EXPECT_TRUE(entry.OpensAsFolder());
+    EXPECT_EQ(entry.flavor, uint32(B_SYMLINK_NODE));
+}
+
+TEST(PanelEntries, NodeFlavoursDecideWhatMayBeChosen)
+{
+    auto entry = [](uint32 flavor, uint32 target) {
+        BPrivate::PanelEntry e;
+        e.flavor = flavor;
+        e.targetFlavor = target;
+        return e;
+    };
+    const BPrivate::PanelEntry file = entry(B_FILE_NODE, B_FILE_NODE);
+    const BPrivate::PanelEntry folder = entry(B_DIRECTORY_NODE, B_DIRECTORY_NODE);
+    const BPrivate::PanelEntry fileLink = entry(B_SYMLINK_NODE, B_FILE_NODE);
+    const BPrivate::PanelEntry folderLink = entry(B_SYMLINK_NODE, B_DIRECTORY_NODE);
+    const BPrivate::PanelEntry broken = entry(B_SYMLINK_NODE, 0);
+    struct Case {
+        uint32 flavors;
+        bool file, folder, fileLink, folderLink, broken;
+    };
+    const Case cases[] = {
+        {0, true, false, true, false, false}, // files by default
+        {B_FILE_NODE, true, false, true, false, false},
+        {B_DIRECTORY_NODE, false, true, false, true, false},
+        {B_SYMLINK_NODE, false, false, true, true, true},
+        {B_FILE_NODE | B_SYMLINK_NODE | B_DIRECTORY_NODE, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BPrivate::IsChoosable(file, c.flavors), c.file) << c.flavors;
+        EXPECT_EQ(BPrivate::IsChoosable(folder, c.flavors), c.folder) << c.flavors;
+        EXPECT_EQ(BPrivate::IsChoosable(fileLink, c.flavors), c.fileLink) << c.flavors;
+        EXPECT_EQ(BPrivate::IsChoosable(folderLink, c.flavors), c.folderLink) << c.flavors;
+        EXPECT_EQ(BPrivate::IsChoosable(broken, c.flavors), c.broken) << c.flavors;
+    }
+}
+
+TEST(PanelEntries, TypedPathsStartAtTheFolderOrAtHome)
+{
+    const std::string home = BPrivate::HomeFolder();
+    struct Case {
+        const char* typed;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"x.png", "/srv/pics/x.png"},
+        {"sub/../y.png", "/srv/pics/y.png"},
+        {"..", "/srv"},
+        {"../../..", "/"},
+        {"/etc//hosts", "/etc/hosts"},
+        {"~", home},
+        {"~/a.png", home + "/a.png"},
+        {"~other", "/srv/pics/~other"}, // only the own home is abbreviated
+        {"./Ünïcode ファイル.jpg", "/srv/pics/Ünïcode ファイル.jpg"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BPrivate::ResolveTypedPath(c.typed, "/srv/pics"), c.expected) << c.typed;
+}
+
+// A panel over the fixture in a headless window, sending to a recorder.
+class PanelInWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fScreen = &display::headless::Install();
+        fRecorder = new Recorder();
+        fRecorder->Run();
+    }
+
+    void TearDown() override
+    {
+        delete fPanel; // quits its window
+        fPanel = nullptr;
+        fScreen->ReleaseAll();
+        if (fRecorder->Lock())
+            fRecorder->Quit();
+    }
+
+    void Make(uint32 flavors = B_FILE_NODE | B_SYMLINK_NODE | B_DIRECTORY_NODE,
+              bool multiple = true, bool hideWhenDone = true, BMessage* message = nullptr)
+    {
+        BMessenger target(fRecorder);
+        entry_ref folder;
+        ASSERT_EQ(get_ref_for_path(fFixture.Path().c_str(), &folder), B_OK);
+        fPanel = new BFilePanel(B_OPEN_PANEL, &target, &folder, flavors, multiple, message, nullptr,
+                                false, hideWhenDone);
+        fWindow = fPanel->Window();
+        ASSERT_NE(fWindow, nullptr);
+        fBarrier = Barrier::On(fWindow);
+        fPanel->Show();
+        fId = fScreen->FindWindow("Open");
+        ASSERT_NE(fId, display::kNoWindow);
+        Settle();
+        fWindow->Lock();
+        fList = dynamic_cast<BListView*>(fWindow->FindView("EntryList"));
+        fPath = dynamic_cast<BPrivate::PathField*>(fWindow->FindView("PathField"));
+        fProblem = dynamic_cast<BStringView*>(fWindow->FindView("Problem"));
+        fWindow->Unlock();
+        ASSERT_NE(fList, nullptr);
+        ASSERT_NE(fPath, nullptr);
+        ASSERT_NE(fProblem, nullptr);
+    }
+
+    // Waits until the window has handled the input injected so far and the
+    // messages its controls posted to it while handling that input.
+    void Settle()
+    {
+        ASSERT_TRUE(fBarrier.Through());
+        ASSERT_TRUE(fBarrier.Through());
+    }
+
+    std::vector<std::string> Listed()
+    {
+        std::vector<std::string> names;
+        fWindow->Lock();
+        for (int32 i = 0; i < fList->CountItems(); i++)
+            names.push_back(static_cast<BStringItem*>(fList->ItemAt(i))->Text());
+        fWindow->Unlock();
+        return names;
+    }
+
+    int32 IndexOf(const std::string& name)
+    {
+        std::vector<std::string> names = Listed();
+        auto it = std::find(names.begin(), names.end(), name);
+        return it == names.end() ? -1 : static_cast<int32>(it - names.begin());
+    }
+
+    std::string Folder()
+    {
+        entry_ref ref;
+        fPanel->GetPanelDirectory(&ref);
+        return ref.FullPath();
+    }
+
+    std::string PathText()
+    {
+        fWindow->Lock();
+        std::string text = fPath->Text();
+        fWindow->Unlock();
+        return text;
+    }
+
+    void ClickAt(BPoint p, uint32 modifiers = 0, int32 clicks = 1)
+    {
+        fScreen->MouseDown(fId, p.x, p.y, B_PRIMARY_MOUSE_BUTTON, clicks, fWhen++, modifiers);
+        fScreen->MouseUp(fId, p.x, p.y, fWhen++, modifiers);
+        Settle();
+    }
+
+    void ClickEntry(const std::string& name, uint32 modifiers = 0, int32 clicks = 1)
+    {
+        int32 index = IndexOf(name);
+        ASSERT_GE(index, 0) << name;
+        fWindow->Lock();
+        BRect f = fList->ItemFrame(index);
+        BPoint p = InWindow(fList, BPoint(f.left + 30, (f.top + f.bottom) / 2));
+        fWindow->Unlock();
+        ClickAt(p, modifiers, clicks);
+    }
+
+    void DoubleClickEntry(const std::string& name)
+    {
+        ClickEntry(name);
+        ClickEntry(name, 0, 2);
+    }
+
+    void ClickButton(const char* name)
+    {
+        fWindow->Lock();
+        BView* button = fWindow->FindView(name);
+        ASSERT_NE(button, nullptr) << name;
+        BPoint p =
+            InWindow(button, BPoint(button->Bounds().Width() / 2, button->Bounds().Height() / 2));
+        fWindow->Unlock();
+        ClickAt(p);
+    }
+
+    void Key(uint8 key)
+    {
+        fScreen->KeyDown(fId, key, fWhen++, 0, 0);
+        fScreen->KeyUp(fId, key, fWhen++, 0);
+        Settle();
+    }
+
+    void Type(const std::string& text)
+    {
+        fScreen->Text(fId, text, fWhen++);
+        Settle();
+    }
+
+    std::vector<std::string> RefsOf(const BMessage& m)
+    {
+        std::vector<std::string> paths;
+        entry_ref ref;
+        for (int32 i = 0; m.FindRef("refs", i, &ref) == B_OK; i++)
+            paths.push_back(ref.FullPath());
+        return paths;
+    }
+
+    std::vector<BMessage> Received(uint32 what)
+    {
+        std::vector<BMessage> found;
+        for (const BMessage& m : fRecorder->Messages()) {
+            if (m.what == what)
+                found.push_back(m);
+        }
+        return found;
+    }
+
+    // Waits for the cancel notice and checks it names the panel.
+    void ExpectClosedWithCancel(int32 count = 1)
+    {
+        ASSERT_TRUE(fRecorder->WaitFor(B_CANCEL, count));
+        BMessage cancel = Received(B_CANCEL).back();
+        void* source = nullptr;
+        EXPECT_EQ(cancel.FindPointer("source", &source), B_OK);
+        EXPECT_EQ(source, fPanel);
+        EXPECT_FALSE(fPanel->IsShowing());
+    }
+
+    Fixture fFixture;
+    display::headless::HeadlessBackend* fScreen = nullptr;
+    Recorder* fRecorder = nullptr;
+    BFilePanel* fPanel = nullptr;
+    BWindow* fWindow = nullptr;
+    BListView* fList = nullptr;
+    BPrivate::PathField* fPath = nullptr;
+    BStringView* fProblem = nullptr;
+    Barrier fBarrier;
+    display::WindowId fId = display::kNoWindow;
+    bigtime_t fWhen = 1000;
+};
+
+TEST_F(PanelInWindow, ListsFoldersFirstAndShowsTheFolderPath)
+{
+    Make();
+    EXPECT_TRUE(fPanel->IsShowing());
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"A_dir", "b_dir", "link_to_dir", "a.jpg", "B.png",
+                                                  "c.txt", "dangling", "link_to_file"}));
+    EXPECT_EQ(Folder(), fFixture.Path());
+    EXPECT_EQ(PathText(), fFixture.Path());
+}
+
+TEST_F(PanelInWindow, EntersFoldersAndGoesBackUp)
+{
+    Make();
+    DoubleClickEntry("A_dir");
+    EXPECT_EQ(Folder(), fFixture.Path("A_dir"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"inner.png"}));
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir"));
+
+    // Up again: the folder left is selected.
+    ClickButton("ParentButton");
+    EXPECT_EQ(Folder(), fFixture.Path());
+    fWindow->Lock();
+    EXPECT_EQ(fList->CurrentSelection(), 0);
+    EXPECT_EQ(fList->CurrentSelection(1), -1);
+    fWindow->Unlock();
+
+    // Enter on a selected folder enters it; Backspace goes up.
+    Key(kKeyEnter);
+    EXPECT_EQ(Folder(), fFixture.Path("A_dir"));
+    Key(kKeyBackspace);
+    EXPECT_EQ(Folder(), fFixture.Path());
+
+    // Through a link the path stays the link's, so up leads back here.
+    DoubleClickEntry("link_to_dir");
+    EXPECT_EQ(Folder(), fFixture.Path("link_to_dir"));
+    EXPECT_EQ(Listed(), (std::vector<std::string>{"inner.png"}));
+    ClickButton("ParentButton");
+    EXPECT_EQ(Folder(), fFixture.Path());
+
+    // Nothing was chosen or closed on the way.
+    EXPECT_TRUE(fRecorder->Messages().empty());
+    EXPECT_TRUE(fPanel->IsShowing());
+}
+
+TEST_F(PanelInWindow, OpenSendsEverySelectedEntryInOneMessageThenCloses)
+{
+    Make();
+    ClickEntry("b_dir");
+    ClickEntry("B.png", B_COMMAND_KEY);
+    ClickEntry("dangling", B_COMMAND_KEY);
+    ClickEntry("link_to_file", B_COMMAND_KEY);
+    ClickButton("OpenButton");
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    ExpectClosedWithCancel();
+    std::vector<BMessage> refs = Received(B_REFS_RECEIVED);
+    ASSERT_EQ(refs.size(), 1u);
+    // Folders, links (as themselves) and files, in list order.
+    EXPECT_EQ(RefsOf(refs[0]),
+              (std::vector<std::string>{fFixture.Path("b_dir"), fFixture.Path("B.png"),
+                                        fFixture.Path("dangling"), fFixture.Path("link_to_file")}));
+    // The notice of closing comes after the references.
+    EXPECT_EQ(fRecorder->Codes(), (std::vector<uint32>{B_REFS_RECEIVED, B_CANCEL}));
+}
+
+TEST_F(PanelInWindow, ADoubleClickedFileIsChosen)
+{
+    Make();
+    DoubleClickEntry("c.txt");
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("c.txt")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, TypedPathsChooseFilesAndEnterFolders)
+{
+    Make();
+    // The field holds the folder's path; typing goes on at its end.
+    ClickAt([&] {
+        fWindow->Lock();
+        BPoint p = InWindow(fPath, BPoint(fPath->Bounds().right - 4, 5));
+        fWindow->Unlock();
+        return p;
+    }());
+    Type("/A_dir");
+    Key(kKeyEnter);
+    EXPECT_EQ(Folder(), fFixture.Path("A_dir"));
+    EXPECT_TRUE(fRecorder->Messages().empty());
+
+    // A name that is not there is reported and nothing is sent.
+    Type("/nothing.png");
+    Key(kKeyEnter);
+    fWindow->Lock();
+    std::string problem = fProblem->Text();
+    fWindow->Unlock();
+    EXPECT_NE(problem.find(fFixture.Path("A_dir/nothing.png")), std::string::npos) << problem;
+    EXPECT_TRUE(fPanel->IsShowing());
+
+    // Back to a file that exists; Open acts on the typed path too.
+    for (int i = 0; i < 12; i++)
+        Key(kKeyBackspace); // "nothing.png" and the slash
+    Type("/inner.png");
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir") + "/inner.png");
+    ClickButton("OpenButton");
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("A_dir/inner.png")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, KeysReachThePathFieldFromTheList)
+{
+    Make();
+    ClickEntry("a.jpg"); // the list has the focus
+    // Tab goes to the field, whose text then takes what is typed.
+    Key(kKeyTab);
+    Type("/A_dir");
+    EXPECT_EQ(PathText(), fFixture.Path() + "/A_dir");
+    Key(kKeyTab); // back to the list: typing there selects by name
+    Type("c");
+    EXPECT_EQ(PathText(), fFixture.Path() + "/A_dir");
+    fWindow->Lock();
+    EXPECT_EQ(fList->CurrentSelection(), IndexOf("c.txt"));
+    fWindow->Unlock();
+
+    // "/" in the list starts a new absolute path.
+    Key(kKeySlash);
+    EXPECT_EQ(PathText(), "/");
+    Type(fFixture.Path("B.png").substr(1));
+    Key(kKeyEnter);
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("B.png")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, EveryWayOfClosingSendsTheCancelNotice)
+{
+    Make();
+    struct Way {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"Cancel button", [&] { ClickButton("CancelButton"); }},
+        {"Escape", [&] { Key(kKeyEscape); }},
+        {"close box",
+         [&] {
+             fScreen->UserClose(fId);
+             Settle();
+         }},
+    };
+    int32 closed = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        fPanel->Show();
+        Settle();
+        EXPECT_TRUE(fPanel->IsShowing());
+        way.close();
+        ExpectClosedWithCancel(++closed);
+        // The same window is kept for the next showing.
+        EXPECT_EQ(fPanel->Window(), fWindow);
+    }
+    EXPECT_TRUE(Received(B_REFS_RECEIVED).empty());
+
+    // Hidden by the program, it says nothing.
+    fPanel->Show();
+    fPanel->Hide();
+    EXPECT_FALSE(fPanel->IsShowing());
+    fPanel->Show(); // and a later closing is still told
+    Key(kKeyEscape);
+    ExpectClosedWithCancel(closed + 1);
+    EXPECT_EQ(static_cast<int32>(Received(B_CANCEL).size()), closed + 1);
+}
+
+TEST_F(PanelInWindow, ShowingAgainReadsTheFolderAnew)
+{
+    Make();
+    Key(kKeyEscape);
+    ExpectClosedWithCancel();
+    std::ofstream(fFixture.Path("new.png")) << "x";
+    fPanel->Show();
+    Settle();
+    EXPECT_GE(IndexOf("new.png"), 0);
+
+    // A folder removed while the panel was hidden gives way to the nearest
+    // one above it, with a word about it.
+    fPanel->SetPanelDirectory(fFixture.Path("b_dir").c_str());
+    Key(kKeyEscape);
+    ExpectClosedWithCancel(2);
+    fs::remove(fFixture.Path("b_dir"));
+    fPanel->Show();
+    Settle();
+    EXPECT_EQ(Folder(), fFixture.Path());
+    EXPECT_EQ(IndexOf("b_dir"), -1);
+    fWindow->Lock();
+    std::string problem = fProblem->Text();
+    fWindow->Unlock();
+    EXPECT_NE(problem.find(fFixture.Path("b_dir")), std::string::npos) << problem;
+}
+
+TEST_F(PanelInWindow, FilesOnlyPanelsEnterFoldersAndChooseFiles)
+{
+    Make(B_FILE_NODE, /*multiple*/ false);
+    // Open on a folder enters it; nothing is chosen.
+    ClickEntry("b_dir");
+    ClickButton("OpenButton");
+    EXPECT_EQ(Folder(), fFixture.Path("b_dir"));
+    // Open with nothing selected does nothing.
+    ClickButton("OpenButton");
+    EXPECT_TRUE(fPanel->IsShowing());
+    ClickButton("ParentButton");
+    // One selection only: Ctrl+click replaces.
+    ClickEntry("a.jpg");
+    ClickEntry("c.txt", B_COMMAND_KEY);
+    ClickButton("OpenButton");
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("c.txt")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, FolderPanelsChooseTheFolderShownWhenNothingIsSelected)
+{
+    Make(B_DIRECTORY_NODE);
+    DoubleClickEntry("A_dir");
+    ClickButton("OpenButton");
+    ASSERT_TRUE(fRecorder->WaitFor(B_REFS_RECEIVED));
+    EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
+              (std::vector<std::string>{fFixture.Path("A_dir")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, APanelKeptOpenSendsNoCancelAndItsOwnMessage)
+{
+    BMessage custom(kMsgCustom);
+    custom.AddInt32("extra", 7);
+    Make(B_FILE_NODE, true, /*hideWhenDone*/ false, &custom);
+    DoubleClickEntry("a.jpg");
+    ASSERT_TRUE(fRecorder->WaitFor(kMsgCustom));
+    BMessage got = Received(kMsgCustom)[0];
+    EXPECT_EQ(RefsOf(got), (std::vector<std::string>{fFixture.Path("a.jpg")}));
+    EXPECT_EQ(got.GetInt32("extra", 0), 7);
+    EXPECT_TRUE(fPanel->IsShowing());
+
+    // Closed now: the notice carries the code of the panel's message.
+    Key(kKeyEscape);
+    ExpectClosedWithCancel();
+    EXPECT_EQ(Received(B_CANCEL)[0].GetInt32("old_what", 0), int32(kMsgCustom));
+    EXPECT_TRUE(Received(B_REFS_RECEIVED).empty());
+}
+
+TEST(PanelLifetime, APanelNeverShownIsDeletedCleanly)
+{
+    display::headless::Install();
+    Fixture f;
+    entry_ref folder;
+    ASSERT_EQ(get_ref_for_path(f.Path().c_str(), &folder), B_OK);
+    auto* panel = new BFilePanel(B_OPEN_PANEL, nullptr, &folder);
+    EXPECT_FALSE(panel->IsShowing());
+    EXPECT_EQ(panel->PanelMode(), B_OPEN_PANEL);
+    EXPECT_TRUE(panel->HidesWhenDone());
+    entry_ref shown;
+    panel->GetPanelDirectory(&shown);
+    EXPECT_EQ(shown.FullPath(), f.Path());
+    delete panel;
+
+    // A folder that cannot be listed gives the home folder instead.
+    entry_ref missing;
+    ASSERT_EQ(get_ref_for_path(f.Path("missing").c_str(), &missing), B_OK);
+    BFilePanel fallback(B_OPEN_PANEL, nullptr, &missing);
+    fallback.GetPanelDirectory(&shown);
+    EXPECT_EQ(shown.FullPath(), BPrivate::HomeFolder());
+}
+
+TEST_F(PanelInWindow, SettingTheFolderFromOutside)
+{
+    Make();
+    fPanel->SetPanelDirectory(fFixture.Path("b_dir").c_str());
+    EXPECT_EQ(Folder(), fFixture.Path("b_dir"));
+    EXPECT_TRUE(Listed().empty());
+    // A folder that is not there leaves the panel where it was.
+    fPanel->SetPanelDirectory(fFixture.Path("missing").c_str());
+    EXPECT_EQ(Folder(), fFixture.Path("b_dir"));
+    entry_ref fixture;
+    ASSERT_EQ(get_ref_for_path(fFixture.Path().c_str(), &fixture), B_OK);
+    fPanel->SetPanelDirectory(&fixture);
+    EXPECT_EQ(Folder(), fFixture.Path());
+    EXPECT_EQ(IndexOf("a.jpg"), 3);
+}
+
+TEST_F(PanelInWindow, ResizingTheWindowGrowsTheListAndKeepsTheButtonsInTheCorner)
+{
+    Make();
+    auto frames = [&] {
+        fWindow->Lock();
+        std::vector<BRect> f{fWindow->Bounds(), fList->Bounds(),
+                             fWindow->FindView("OpenButton")->Frame(), fPath->Frame()};
+        fWindow->Unlock();
+        return f;
+    };
+    std::vector<BRect> before = frames();
+    fScreen->UserResize(fId, int32(before[0].Width() + 1) + 100,
+                        int32(before[0].Height() + 1) + 60);
+    Settle();
+    std::vector<BRect> after = frames();
+    EXPECT_EQ(after[0].Width(), before[0].Width() + 100);
+    EXPECT_EQ(after[1].Width(), before[1].Width() + 100);
+    EXPECT_EQ(after[1].Height(), before[1].Height() + 60);
+    EXPECT_EQ(after[2], before[2].OffsetByCopy(100, 60));
+    EXPECT_EQ(after[3].Width(), before[3].Width() + 100);
+    EXPECT_EQ(after[3].LeftTop(), before[3].LeftTop());
+}
+
+TEST_F(PanelInWindow, ButtonLabelsSetByTheProgramOutliveALanguageChange)
+{
+    Make();
+    fPanel->SetButtonLabel(B_DEFAULT_BUTTON, "Choose");
+    auto label = [&](const char* name) {
+        fWindow->Lock();
+        std::string text = static_cast<BButton*>(fWindow->FindView(name))->Label();
+        fWindow->Unlock();
+        return text;
+    };
+    EXPECT_EQ(label("OpenButton"), "Choose");
+    BMessenger(fWindow).SendMessage(B_LANGUAGE_CHANGED);
+    Settle();
+    EXPECT_EQ(label("OpenButton"), "Choose");
+    EXPECT_EQ(label("CancelButton"), "Cancel");
+    fPanel->SetButtonLabel(B_DEFAULT_BUTTON, nullptr); // back to the catalogue's
+    EXPECT_EQ(label("OpenButton"), "Open");
+}
+
+} // namespace
