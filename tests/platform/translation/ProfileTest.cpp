@@ -1,6 +1,6 @@
 // Images with an embedded colour profile are shown in sRGB: a wide-gamut
 // (Adobe RGB-like) profile embedded in a PNG (iCCP), a JPEG (APP2), a WebP
-// (ICCP) and a TIFF (its ICC profile tag)
+// (ICCP), a TIFF (its ICC profile tag) and a HEIF (its colr box)
 // gives, for each colour, what Little CMS's own calculator (transicc) makes
 // of it; without a profile the pixels stay as stored.
 #include "TestImages.h"
@@ -177,6 +177,7 @@ TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
         {"JPEG", WithApp2(test::encode_jpeg(blocks, test::JpegKind::kBaseline, 100), profile), 4},
         {"WebP", WithIccpChunk(test::encode_webp(blocks, true), profile), 1.5},
         {"TIFF", TiffWithProfile(blocks, profile), 1.5},
+        {"HEIF", test::encode_heif(blocks, test::HeifKind::kHEVC, profile), 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
