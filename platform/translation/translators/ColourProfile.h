@@ -13,8 +13,9 @@ namespace BPrivate
 class ProfileConversion
 {
 public:
-    // From the profile's bytes. Converts nothing when there are none or they
-    // are no RGB profile (a grey or CMYK one, or a damaged one).
+    // From the profile's bytes. Converts nothing when there are none, when
+    // they are no RGB profile (a grey or CMYK one, or a damaged one) or when
+    // they describe sRGB itself.
     ProfileConversion(const void* profile, size_t size);
     ~ProfileConversion();
     ProfileConversion(const ProfileConversion&) = delete;

@@ -4,6 +4,7 @@
 // gives, for each colour, what Little CMS's own calculator (transicc) makes
 // of it; without a profile the pixels stay as stored.
 #include "TestImages.h"
+#include "translators/ColourProfile.h"
 
 #include <array>
 #include <cmath>
@@ -213,4 +214,31 @@ TEST(ColourProfile, WithoutAProfileOrWithAGreyOneThePixelsStayAsStored)
         test::decode(WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), bytes));
     ASSERT_EQ(other.translated, B_OK);
     EXPECT_EQ(test::compare(test::image_of(*other.bitmap), blocks).largest, 0);
+}
+
+// A profile that describes sRGB itself (as most cameras and editors embed)
+// costs nothing: no conversion is made for it.
+TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
+{
+    auto bytes_of = [](cmsHPROFILE profile) {
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        Bytes bytes(size);
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+        cmsCloseProfile(profile);
+        return bytes;
+    };
+    // sRGB as Little CMS makes it, and made again from its primaries and curve.
+    const Bytes builtIn = bytes_of(cmsCreate_sRGBProfile());
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const Bytes remade = bytes_of(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    EXPECT_FALSE(BPrivate::ProfileConversion(builtIn.data(), builtIn.size()).Converts());
+    EXPECT_FALSE(BPrivate::ProfileConversion(remade.data(), remade.size()).Converts());
+    const Bytes wide = WideGamutProfile();
+    EXPECT_TRUE(BPrivate::ProfileConversion(wide.data(), wide.size()).Converts());
 }
