@@ -15,6 +15,7 @@
 #include <Window.h>
 
 #include "app/Common.h"
+#include "app/Image.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
 #include "app/ProgramIcon.h"
@@ -23,10 +24,15 @@
 #include "toolkit/VELTRAAbout.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
+#include "toolkit/StringUtils.h"
 #include "toolkit/VELTRAIAPs.h"
 
 namespace
 {
+
+// How long the Open command waits for the main window to learn which folder
+// the panel starts in.
+constexpr bigtime_t kPanelFolderLockTimeout = 200000;
 
 std::string product_text(const char* key)
 {
@@ -195,6 +201,17 @@ void TMorvalenApp::MenuOpenClicked()
     } else {
         set_file_panel_priority(fOpenPanel, kOpenPanelShownPriority);
     }
+    // The panel shows the folder of the image on display, where the next
+    // file is most likely to be. A main window busy elsewhere (asking a
+    // question, say) is not waited for: the panel keeps its folder.
+    std::string folder;
+    if (fMainWindow != nullptr && fMainWindow->LockWithTimeout(kPanelFolderLockTimeout) == B_OK) {
+        if (const TImage* image = fMainWindow->CurrentImage())
+            folder = extract_file_folder_path_kernel(image->FileName(), 0);
+        fMainWindow->Unlock();
+    }
+    if (!folder.empty())
+        fOpenPanel->SetPanelDirectory(folder.c_str());
     fOpenPanel->Show();
 }
 

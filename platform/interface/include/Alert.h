@@ -14,7 +14,8 @@
 //
 // Closed by the user (the window manager's close box: B_QUIT_REQUESTED
 // posted to the alert), it answers as the button whose shortcut is Escape
-// would, else as the last button. Quit or deleted unanswered (with the
+// would, else as the first button (never the last, which callers give the
+// action). Quit or deleted unanswered (with the
 // application, say), or given up because the program is asked to end by a
 // signal, it answers -1.
 #pragma once
