@@ -1,7 +1,8 @@
 // The Open panel: a folder's entries in panel order, which kinds may be
 // chosen, typed paths, and the panel in a headless window — entering
-// folders and going back up, choosing several entries at once, typing a
-// path, and the cancel notice whenever it closes.
+// folders and going back up, choosing several entries at once, typing and
+// editing a path (selection, clipboard), and the cancel notice whenever it
+// closes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,7 +22,6 @@
 #include <ListView.h>
 #include <StringItem.h>
 #include <StringView.h>
-#include <TextView.h>
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
