@@ -131,7 +131,15 @@ e2e_wait_pixels() {
 
 # e2e_screenshot FILE: the whole screen as a PNG.
 e2e_screenshot() {
-    xwd -root -silent | convert xwd:- "png:$1"
+    # Reading the screen fails (BadMatch, BadWindow) when a window of another
+    # visual goes away while it is read: read it again.
+    e2e_shot_tries=20
+    until xwd -root -silent >"$1.xwd" 2>/dev/null && convert "xwd:$1.xwd" "png:$1" 2>/dev/null; do
+        e2e_shot_tries=$((e2e_shot_tries - 1))
+        [ "$e2e_shot_tries" -gt 0 ] || { echo "the screen could not be read" >&2; rm -f "$1.xwd"; return 1; }
+        sleep 0.05
+    done
+    rm -f "$1.xwd"
 }
 
 # e2e_pixel FILE X Y: the colour of a screenshot's pixel as "R,G,B".
