@@ -99,6 +99,9 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgShowImageInfo:
         MItemShowImageInfoClicked();
         break;
+    case kMsgShowCommonPrefs:
+        MItemVELTRACommonPrefsClicked();
+        break;
     case B_CANCEL:
         OpenPanelClosed(message);
         break;
@@ -249,6 +252,11 @@ void TMorvalenApp::MItemShowImageInfoClicked()
     }
     window->IntelligentMoveTo(frame.LeftTop());
     window->Appear();
+}
+
+void TMorvalenApp::MItemVELTRACommonPrefsClicked()
+{
+    gIAPs.ShowWindow(DialogFrame());
 }
 
 // #pragma mark - help

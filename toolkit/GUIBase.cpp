@@ -2,7 +2,10 @@
 
 #include <AppDefs.h>
 #include <Button.h>
+#include <CheckBox.h>
 #include <Control.h>
+#include <MenuField.h>
+#include <RadioButton.h>
 #include <InterfaceDefs.h>
 #include <Message.h>
 #include <OS.h>
@@ -325,6 +328,28 @@ bool activate_by_shortcut(BView* child, int32 rawChar)
         if (!label_matches(button->Label(), rawChar))
             return false;
         click_button(button);
+        return true;
+    }
+    if (BCheckBox* box = dynamic_cast<BCheckBox*>(child)) {
+        if (!label_matches(box->Label(), rawChar))
+            return false;
+        box->MakeFocus(true);
+        box->SetValue(box->Value() == B_CONTROL_OFF ? B_CONTROL_ON : B_CONTROL_OFF);
+        box->Invoke();
+        return true;
+    }
+    if (BMenuField* field = dynamic_cast<BMenuField*>(child)) {
+        if (!label_matches(field->Label(), rawChar))
+            return false;
+        field->MakeFocus(true);
+        return true;
+    }
+    if (BRadioButton* radio = dynamic_cast<BRadioButton*>(child)) {
+        if (!label_matches(radio->Label(), rawChar))
+            return false;
+        radio->MakeFocus(true);
+        radio->SetValue(B_CONTROL_ON);
+        radio->Invoke();
         return true;
     }
     if (BControl* control = dynamic_cast<BControl*>(child)) {

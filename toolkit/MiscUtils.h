@@ -10,7 +10,11 @@
 
 class BBitmap;
 class BButton;
+class BCheckBox;
+class BMenuField;
+class BRadioButton;
 class BStringView;
+class BTextControl;
 
 // True when red, green, blue and alpha are all equal.
 bool is_same_rgb_color(const rgb_color& a, const rgb_color& b);
@@ -96,6 +100,12 @@ status_t set_file_panel_priority(BFilePanel* panel, int32 priority);
 void adjust_strview_width(BStringView* view);
 // Width = the button's preferred width.
 void adjust_button_width(BButton* button);
+// Divider = the label's width + 2.
+void adjust_txtctrl_divider(BTextControl* control);
+void adjust_mfield_divider(BMenuField* field);
+// Width = the label's width + 17 for the mark + 2.
+void adjust_rbutton_width(BRadioButton* button);
+void adjust_cbox_width(BCheckBox* box);
 
 // --- The application's icons ---
 

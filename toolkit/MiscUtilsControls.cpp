@@ -8,6 +8,10 @@
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <Button.h>
+#include <CheckBox.h>
+#include <MenuField.h>
+#include <RadioButton.h>
+#include <TextControl.h>
 #include <DataIO.h>
 #include <Resources.h>
 #include <Roster.h>
@@ -17,8 +21,10 @@
 namespace
 {
 
-// Room for the text plus a pixel either side.
+// Room for the text plus a pixel either side, and for the mark of a check
+// box or a radio button.
 constexpr float kTextMargin = 2;
+constexpr float kMarkWidth = 17;
 
 float text_width(const BView* view, const char* text)
 {
@@ -57,6 +63,33 @@ void adjust_strview_width(BStringView* view)
     if (view == nullptr)
         return;
     view->ResizeTo(text_width(view, view->Text()) + kTextMargin, view->Bounds().Height());
+}
+
+void adjust_txtctrl_divider(BTextControl* control)
+{
+    if (control != nullptr)
+        control->SetDivider(text_width(control, control->Label()) + kTextMargin);
+}
+
+void adjust_mfield_divider(BMenuField* field)
+{
+    if (field != nullptr)
+        field->SetDivider(text_width(field, field->Label()) + kTextMargin);
+}
+
+void adjust_rbutton_width(BRadioButton* button)
+{
+    if (button == nullptr)
+        return;
+    button->ResizeTo(text_width(button, button->Label()) + kMarkWidth + kTextMargin,
+                     button->Bounds().Height());
+}
+
+void adjust_cbox_width(BCheckBox* box)
+{
+    if (box == nullptr)
+        return;
+    box->ResizeTo(text_width(box, box->Label()) + kMarkWidth + kTextMargin, box->Bounds().Height());
 }
 
 void adjust_button_width(BButton* button)
