@@ -5,6 +5,13 @@
 // untrusted writers, and the port going with its owner.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,6 +143,81 @@ std::vector<std::string> component_names(TIAPWindow* window)
     });
     return names;
 }
+
+// Another process, spoken to by lines on its standard input and output. Its
+// environment is this one's: the settings and runtime folder of the test.
+class Peer
+{
+public:
+    Peer(const char* program, std::vector<std::string> arguments)
+    {
+        int output[2], input[2];
+        EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+        EXPECT_EQ(pipe2(input, O_CLOEXEC), 0);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, input[0], 0);
+        std::string path = program;
+        std::vector<char*> argv{path.data()};
+        for (std::string& a : arguments)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        EXPECT_EQ(posix_spawn(&fPID, path.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(output[1]);
+        close(input[0]);
+        fOutput = output[0];
+        fInput = input[1];
+    }
+
+    ~Peer()
+    {
+        if (fInput >= 0)
+            close(fInput);
+        if (fPID > 0)
+            Wait();
+        close(fOutput);
+    }
+
+    void Say(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        EXPECT_EQ(write(fInput, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // The next line the peer printed ("" when it ended first).
+    std::string Line()
+    {
+        Watchdog watchdog("a line of the other process");
+        std::string line;
+        char c = 0;
+        while (read(fOutput, &c, 1) == 1 && c != '\n')
+            line += c;
+        return line;
+    }
+
+    std::string Ask(const std::string& line)
+    {
+        Say(line);
+        return Line();
+    }
+
+    // Its exit status, after it ended.
+    int Wait()
+    {
+        Watchdog watchdog("the other process to end");
+        int status = 0;
+        waitpid(fPID, &status, 0);
+        fPID = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+private:
+    pid_t fPID = -1;
+    int fInput = -1;
+    int fOutput = -1;
+};
 
 class CommonPrefsTest : public testing::Test
 {
@@ -485,4 +567,88 @@ TEST(CommonPrefsLifetimeTest, ThePortGoesWithItsOwnerAndTheNextRequestMakesANewW
         host.QuitByMenu();
         EXPECT_LT(find_port(kIAPPortName), 0) << run;
     }
+}
+
+TEST(CommonPrefsProcessesTest, TwoProgramsShareOneWindowAndTheNextOneTakesOverWhenTheOwnerQuits)
+{
+    ProgramHost host;
+    host.Start();
+    Peer peer(PROGRAM_PEER, {getenv("XDG_RUNTIME_DIR")});
+    ASSERT_EQ(peer.Line(), "started");
+
+    host.SendToApp(BMessage(kMsgShowCommonPrefs));
+    const display::WindowId id = host.WaitForWindow(kTitle);
+    ASSERT_NE(id, display::kNoWindow);
+    TIAPWindow* window = iap_windows(host).at(0);
+    // The other program asks too: it finds this window, which keeps the
+    // components it has.
+    EXPECT_EQ(peer.Ask("open"), "opened");
+    EXPECT_EQ(peer.Ask("owner"), "owner 0");
+    offer_renamed(find_port(kIAPPortName), "Marker");
+    ASSERT_TRUE(wait_in(window, [&] { return window->View()->FindView("Marker") != nullptr; }));
+    EXPECT_EQ(component_names(window),
+              (std::vector<std::string>{"AccKeyFormat2", "FlatToolBar", "Marker"}));
+
+    // A program writing garbage to the port from its own process.
+    Peer writer(KERNEL_PORT_PEER, {"write", kIAPPortName, "150"});
+    EXPECT_EQ(writer.Wait(), 0);
+
+    // A change made in the window relabels the other program's menus.
+    locked(window, [&] {
+        BMenuField* field =
+            dynamic_cast<BMenuField*>(window->View()->FindView("AAccelerator Format: "));
+        ASSERT_NE(field, nullptr);
+        BMenuItem* item = field->Menu()->ItemAt(1);
+        item->SetMarked(true);
+        item->Invoke();
+    });
+    EXPECT_EQ(peer.Ask("wait F) File"), "label F) File");
+    EXPECT_TRUE(host.WaitFor([&] { return file_menu_label(host) == "F) File"; }));
+    // Cancel brings both back.
+    host.Press(id, kKeyEscape);
+    EXPECT_EQ(peer.Ask("wait File(F)"), "label File(F)");
+
+    // The owner quits: its port goes, and the other program's next request
+    // makes a window there.
+    host.QuitByMenu();
+    EXPECT_LT(find_port(kIAPPortName), 0);
+    EXPECT_EQ(peer.Ask("open"), "opened");
+    EXPECT_EQ(peer.Ask("owner"), "owner 1");
+    EXPECT_GE(find_port(kIAPPortName), 0);
+    EXPECT_EQ(peer.Ask("quit"), "quit");
+    EXPECT_EQ(peer.Wait(), 0);
+    EXPECT_LT(find_port(kIAPPortName), 0);
+}
+
+TEST(CommonPrefsProcessesTest, APortLeftByADeadProcessIsNotTakenForAWindow)
+{
+    ProgramHost host;
+    host.Start();
+    {
+        Peer crashed(KERNEL_PORT_PEER, {"crash", kIAPPortName});
+        EXPECT_EQ(crashed.Line(), "ready");
+        EXPECT_EQ(crashed.Wait(), 0);
+    }
+    host.SendToApp(BMessage(kMsgShowCommonPrefs));
+    EXPECT_NE(host.WaitForWindow(kTitle), display::kNoWindow);
+    EXPECT_TRUE(gIAPs.IsWindowOwner());
+}
+
+TEST(CommonPrefsProcessesTest, AWriterGivesUpOnAPortThatIsNeverRead)
+{
+    app_test::TempSettings settings;
+    // A process that holds the port and reads nothing: its one place fills
+    // with the first request and every later write has to give up.
+    Peer stuck(KERNEL_PORT_PEER, {"hold", kIAPPortName});
+    ASSERT_EQ(stuck.Line(), "ready");
+    TInterAppPrefs store;
+    store.SetAppSignatureRef(kOther);
+    store.AddItem(new TIAPItemAccKeyFormat);
+    store.AddItem(new TIAPItemFlatToolBar);
+    {
+        Watchdog watchdog("ShowWindow on a port that is never read");
+        EXPECT_EQ(store.ShowWindow(BRect(10, 10, 300, 200)), B_OK);
+        EXPECT_EQ(store.CloseWindow(true), B_OK);
+    }
+    EXPECT_FALSE(store.IsWindowOwner());
 }
