@@ -14,6 +14,9 @@ TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const tra
     file.SetTo(fileName.c_str(), B_READ_ONLY);
     BBitmapStream stream;
     fStatus = roster->Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
+    // A picture cut short is shown with what could be decoded of it.
+    if (fStatus == B_PARTIAL_DATA)
+        fStatus = B_OK;
     if (fStatus != B_OK)
         return;
     BBitmap* bitmap = nullptr;

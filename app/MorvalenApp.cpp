@@ -15,17 +15,24 @@
 #include <Window.h>
 
 #include "app/Common.h"
+#include "app/Image.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
+#include "app/ProgramIcon.h"
+#include "dialogs/PrefsWindow.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
-#include "app/ProgramIcon.h"
 #include "toolkit/AppPrivacy.h"
 #include "toolkit/MiscUtils.h"
+#include "toolkit/StringUtils.h"
 #include "toolkit/VELTRAIAPs.h"
 
 namespace
 {
+
+// How long the Open command waits for the main window to learn which folder
+// the panel starts in.
+constexpr bigtime_t kPanelFolderLockTimeout = 200000;
 
 std::string product_text(const char* key)
 {
@@ -102,6 +109,9 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgShowCommonPrefs:
         MItemVELTRACommonPrefsClicked();
         break;
+    case kMsgShowPrefs:
+        MItemPrefsClicked();
+        break;
     case B_CANCEL:
         OpenPanelClosed(message);
         break;
@@ -132,6 +142,17 @@ void TMorvalenApp::PrefChanged(BMessage* message, const pref_notice& notice)
 {
     if (notice.reach & kPrefReachMainWindow)
         forward_to_window(message, fMainWindow);
+    if (notice.reach & kPrefReachPrefsDialog)
+        RelayToPrefsWindow(message);
+}
+
+void TMorvalenApp::RelayToPrefsWindow(BMessage* message)
+{
+    // The dialog may itself be waiting for room in this application's queue
+    // (it sends its notices without a time limit): waiting here for room in
+    // its queue could hold both for ever, so a full queue drops the relay.
+    if (fPrefsWindow != nullptr && fPrefsWindow->InitCheck() == B_OK)
+        BMessenger(fPrefsWindow).SendMessage(message, static_cast<BHandler*>(nullptr), 0);
 }
 
 void TMorvalenApp::IAPChanged(BMessage* message)
@@ -140,6 +161,7 @@ void TMorvalenApp::IAPChanged(BMessage* message)
     // of our own: the item decides whether it writes the shared file.
     gIAPs.SetValue(*message);
     forward_to_window(message, fMainWindow);
+    RelayToPrefsWindow(message);
 }
 
 bool TMorvalenApp::QuitRequested()
@@ -177,6 +199,17 @@ void TMorvalenApp::MenuOpenClicked()
     } else {
         set_file_panel_priority(fOpenPanel, kOpenPanelShownPriority);
     }
+    // The panel shows the folder of the image on display, where the next
+    // file is most likely to be. A main window busy elsewhere (asking a
+    // question, say) is not waited for: the panel keeps its folder.
+    std::string folder;
+    if (fMainWindow != nullptr && fMainWindow->LockWithTimeout(kPanelFolderLockTimeout) == B_OK) {
+        if (const TImage* image = fMainWindow->CurrentImage())
+            folder = extract_file_folder_path_kernel(image->FileName(), 0);
+        fMainWindow->Unlock();
+    }
+    if (!folder.empty())
+        fOpenPanel->SetPanelDirectory(folder.c_str());
     fOpenPanel->Show();
 }
 
@@ -212,6 +245,26 @@ BRect TMorvalenApp::DialogFrame() const
         frame.top += kDialogOffset;
     }
     return frame;
+}
+
+void TMorvalenApp::MItemPrefsClicked()
+{
+    if (fPrefsWindow == nullptr) {
+        const BRect frame = DialogFrame();
+        fPrefsWindow = new TPrefsWindow(frame);
+        if (fPrefsWindow->InitCheck() == B_OK) {
+            fPrefsWindow->IntelligentMoveTo(frame.LeftTop());
+            fPrefsWindow->SetTarget(BMessenger(this));
+        }
+    }
+    if (fPrefsWindow->InitCheck() != B_OK) {
+        show_warning("@Err_Cannot_Show_Prefs_Win@", "@Hint_Excutable_Maybe_Broken@");
+        return;
+    }
+    if (fPrefsWindow->Lock()) {
+        fPrefsWindow->Appear();
+        fPrefsWindow->Unlock();
+    }
 }
 
 void TMorvalenApp::AboutRequested()

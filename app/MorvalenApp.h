@@ -17,6 +17,7 @@ class BFilePanel;
 class BMessage;
 class BWindow;
 class TMorvalenWindow;
+class TPrefsWindow;
 class TVELTRAAboutWindow;
 struct pref_notice;
 
@@ -49,6 +50,9 @@ public:
     // Shows the common-preferences window of the maker's applications, or
     // brings it to the front wherever it runs.
     void MItemVELTRACommonPrefsClicked();
+    // Shows the preferences dialog, made on the first request; an alert when
+    // it cannot be built (at every request).
+    void MItemPrefsClicked();
 
     void MenuOpenClicked();
     void SetOpenPanelLabels();
@@ -57,12 +61,14 @@ public:
     TMorvalenWindow* MainWindow() const { return fMainWindow; }
     BFilePanel* OpenPanel() const { return fOpenPanel; }
     TVELTRAAboutWindow* AboutWindow() const { return fAboutWindow; }
+    TPrefsWindow* PrefsWindow() const { return fPrefsWindow; }
 
 private:
     void OpenPanelClosed(BMessage* message);
     void IAPChanged(BMessage* message);
     // Forwards a preference notice where its row of PREF_NOTICES says.
     void PrefChanged(BMessage* message, const pref_notice& notice);
+    void RelayToPrefsWindow(BMessage* message);
 
     // The rectangle dialogs are made with: the main window's frame with its
     // top 20 pixels lower; its top-left corner is where they are placed.
@@ -70,6 +76,7 @@ private:
 
     BFilePanel* fOpenPanel = nullptr;
     TMorvalenWindow* fMainWindow = nullptr;
+    TPrefsWindow* fPrefsWindow = nullptr;
     TVELTRAAboutWindow* fAboutWindow = nullptr;
 };
 

@@ -149,6 +149,8 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Redraws where the comment box was last drawn and where it is now.
+    void InvalidateCommentMove();
     // Runs the reaction to a preference notice; false for other codes.
     bool PrefChanged(uint32 code);
 
@@ -215,6 +217,9 @@ private:
     BBitmap* fOffscreenBitmap = nullptr;
     BMessageRunner* fLaunchRunner = nullptr;
     BRect fNormalFrame{0, 0, -1, -1};
+    // Where the comment box was last drawn, in view coordinates; invalid
+    // before the first one.
+    BRect fCommentFrame{0, 0, -1, -1};
     BView* fOffscreenView = nullptr; // owned by fOffscreenBitmap
     BView* fCornerView = nullptr;
     BTranslatorRoster* fRoster = nullptr;

@@ -99,7 +99,9 @@ void TMorvalenView::Draw(BRect updateRect)
         }
         if (target == fOffscreenView) {
             fOffscreenView->SetDrawingMode(B_OP_ALPHA);
-            fOffscreenView->DrawBitmap(commentBitmap, CommentPoint(commentBitmap->Bounds()));
+            fCommentFrame = commentBitmap->Bounds();
+            fCommentFrame.OffsetTo(CommentPoint(commentBitmap->Bounds()));
+            fOffscreenView->DrawBitmap(commentBitmap, fCommentFrame.LeftTop());
             fOffscreenView->Sync();
             SetDrawingMode(B_OP_COPY);
             if (part.IsValid())
@@ -188,14 +190,28 @@ void TMorvalenView::PrefCommentPaddingChanged()
     Invalidate();
 }
 
+void TMorvalenView::InvalidateCommentMove()
+{
+    // The box moves: only where it was and where it goes are drawn again
+    // (typing a margin redraws a strip, not the picture).
+    BBitmap* box = fCurrentImage != nullptr ? fCurrentImage->Comment()->Image() : nullptr;
+    if (box == nullptr || !fCommentFrame.IsValid()) {
+        Invalidate();
+        return;
+    }
+    BRect moved = box->Bounds();
+    moved.OffsetTo(CommentPoint(box->Bounds()));
+    Invalidate(fCommentFrame | moved);
+}
+
 void TMorvalenView::PrefCommentMarginChanged()
 {
-    Invalidate();
+    InvalidateCommentMove();
 }
 
 void TMorvalenView::PrefCommentAlignChanged()
 {
-    Invalidate();
+    InvalidateCommentMove();
 }
 
 void TMorvalenView::PrefCommentFontSizeChanged()

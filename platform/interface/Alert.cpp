@@ -364,7 +364,10 @@ int32 BAlert::CloseAnswer() const
         if (fShortcuts[i] == B_ESCAPE)
             return i;
     }
-    return CountButtons() - 1;
+    // Callers put the button that carries out the action last; closing an
+    // alert must never do that, so without an Escape button it answers as
+    // the first.
+    return 0;
 }
 
 void BAlert::MessageReceived(BMessage* message)
@@ -390,7 +393,7 @@ void BAlert::DispatchMessage(BMessage* message, BHandler* target)
 {
     if (message->what == B_QUIT_REQUESTED && target == this) {
         // Closed by the user from outside (the window manager's close box):
-        // answered as by the Escape button, else the last one.
+        // answered as by the Escape button, else the first one.
         if (Answer(CloseAnswer()))
             Quit();
         return;

@@ -18,6 +18,8 @@ namespace
 
 // The scroll step when the list has no items to measure one by.
 constexpr float kDefaultStep = 16;
+// Letters typed closer together than this make one prefix.
+constexpr bigtime_t kTypeAheadPause = 1000000;
 
 char FoldAscii(char c)
 {
@@ -577,17 +579,31 @@ int32 BListView::PageRows(int32 from, int32 direction) const
     return at;
 }
 
-int32 BListView::TypeAhead(char c) const
+int32 BListView::TypeAhead(char c, bigtime_t when)
 {
     if (fItems.empty())
         return -1;
-    const char folded = FoldAscii(c);
+    if (when - fTypedWhen > kTypeAheadPause || when < fTypedWhen)
+        fTyped.clear();
+    fTypedWhen = when;
+    fTyped += FoldAscii(c);
+    // One letter typed again and again steps through the items starting
+    // with it; other letters extend the prefix, which the current item may
+    // already have.
+    const bool sameLetter = fTyped.find_first_not_of(fTyped[0]) == std::string::npos;
+    const std::string prefix = sameLetter ? fTyped.substr(0, 1) : fTyped;
     const int32 count = CountItems();
-    int32 start = fCaret >= 0 ? fCaret : -1;
-    for (int32 step = 1; step <= count; step++) {
-        int32 i = (start + step) % count;
+    const int32 start = fCaret >= 0 ? fCaret : -1;
+    for (int32 step = sameLetter ? 1 : 0; step <= count; step++) {
+        const int32 i = ((start + step) % count + count) % count;
         auto* item = dynamic_cast<BStringItem*>(fItems[static_cast<size_t>(i)]);
-        if (item != nullptr && item->IsEnabled() && FoldAscii(item->Text()[0]) == folded)
+        if (item == nullptr || !item->IsEnabled())
+            continue;
+        const char* text = item->Text();
+        size_t k = 0;
+        while (k < prefix.size() && text[k] != '\0' && FoldAscii(text[k]) == prefix[k])
+            k++;
+        if (k == prefix.size())
             return i;
     }
     return -1;
@@ -647,7 +663,11 @@ void BListView::KeyDown(const char* bytes, int32 numBytes)
     default: {
         const uint8 c = static_cast<uint8>(bytes[0]);
         if (c > 0x20 && c < 0x7f) {
-            int32 found = TypeAhead(bytes[0]);
+            BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+            bigtime_t when = 0;
+            if (message == nullptr || message->FindInt64("when", &when) != B_OK)
+                when = system_time();
+            int32 found = TypeAhead(bytes[0], when);
             if (found >= 0) {
                 MoveCaret(found, false);
                 return;

@@ -131,8 +131,11 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
     try {
         BPrivate::BitmapWriter writer(destination);
         status = translator->Decode(source, *info, writer);
-        if (status == B_OK)
-            status = writer.Finish();
+        if (status == B_OK || status == B_PARTIAL_DATA) {
+            const status_t finished = writer.Finish();
+            if (finished != B_OK)
+                status = finished;
+        }
     } catch (const std::bad_alloc&) {
         status = B_NO_MEMORY;
     } catch (...) {

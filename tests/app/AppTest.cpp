@@ -190,6 +190,11 @@ TEST(RoutingTest, AnAlertClosedByItsCloseBoxLeavesTheProgramWorking)
         ASSERT_NE(alert, display::kNoWindow);
         host.Screen().UserClose(alert);
         ASSERT_TRUE(host.WaitForNoWindow("* Morvalen *"));
+        // Closing the question is no "Yes": the recent file stays.
+        if (asking == Asking::RecentFile) {
+            host.Sync();
+            host.Locked([&] { EXPECT_EQ(host.Main()->MRUF().CountMRUFs(), 1); });
+        }
         // The application and the main window answer again.
         host.SendToApp(BMessage(kMsgOpenPanel));
         EXPECT_NE(host.WaitForWindow("Morvalen: Open"), display::kNoWindow);
@@ -297,6 +302,26 @@ TEST(StartupTest, AStoredFrameLargerThanTheScreenGivesTheDefaultFrame)
     ASSERT_EQ(exitStates.SaveToFile(), B_OK);
     host.Start();
     host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), TExitStates().fWindowFrame); });
+}
+
+TEST(RoutingTest, TheOpenPanelStartsInTheFolderOfTheImageShown)
+{
+    ProgramHost host;
+    const std::string folder = host.Settings().Base() + "/holiday";
+    std::filesystem::create_directories(folder);
+    app_test::write_png(folder + "/1.png", 10, 10, 0x00ff00);
+    host.Start({folder + "/1.png"});
+    ASSERT_TRUE(
+        host.WaitFor([&] { return std::string(host.Main()->Title()) == "1.png - Morvalen"; }));
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    ASSERT_NE(host.WaitForWindow("Morvalen: Open"), display::kNoWindow);
+    ASSERT_TRUE(host.App()->Lock());
+    BFilePanel* panel = host.App()->OpenPanel();
+    host.App()->Unlock();
+    ASSERT_NE(panel, nullptr);
+    entry_ref shown;
+    panel->GetPanelDirectory(&shown);
+    EXPECT_EQ(std::filesystem::path(shown.FullPath()), std::filesystem::canonical(folder));
 }
 
 TEST(RoutingTest, TheOpenPanelIsMadeOnceTitledAndItsThreadFollowsItsShowing)

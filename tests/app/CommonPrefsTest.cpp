@@ -32,6 +32,7 @@
 #include "ProgramHost.h"
 #include "app/MorvalenApp.h"
 #include "app/MorvalenWindow.h"
+#include "dialogs/PrefsWindow.h"
 #include "tests/support/KeyCodes.h"
 #include "tests/support/Watchdog.h"
 #include "toolkit/VELTRAIAPs.h"
@@ -371,6 +372,11 @@ TEST(IAPConfigurationViewTest, TheFlagItemOffersACheckBoxWithTheFlag)
 TEST_F(CommonPrefsTest, TheWindowIsLaidOutAndLabelledInTheSharedFormat)
 {
     EXPECT_EQ(component_names(fWindow), (std::vector<std::string>{"AccKeyFormat2", "FlatToolBar"}));
+    // The command opens this window alone.
+    ASSERT_TRUE(fHost.App()->Lock());
+    for (int32 i = 0; BWindow* w = fHost.App()->WindowAt(i); i++)
+        EXPECT_EQ(dynamic_cast<TPrefsWindow*>(w), nullptr);
+    fHost.App()->Unlock();
     locked(fWindow, [&] {
         BView* view = fWindow->View();
         EXPECT_STREQ(view->Name(), "IAPView");

@@ -16,6 +16,8 @@
 
 #include <Message.h>
 
+#include "tests/support/TempFolder.h"
+
 namespace app_test
 {
 
@@ -23,35 +25,12 @@ class TempSettings
 {
 public:
     TempSettings()
+        : fBase(fFolder.Path()), fConfig(fBase + "/config"),
+          fConfigVariable("XDG_CONFIG_HOME", fConfig),
+          fRuntimeVariable("XDG_RUNTIME_DIR", MakeRuntime(fBase + "/run"))
     {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "morvalen-app-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
+        if (fBase.empty())
             ADD_FAILURE() << "cannot make a temporary folder";
-        fBase = pattern;
-        if (const char* old = getenv("XDG_CONFIG_HOME"))
-            fOldConfig = old;
-        fConfig = fBase + "/config";
-        setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
-        if (const char* old = getenv("XDG_RUNTIME_DIR"))
-            fOldRuntime = old;
-        const std::string runtime = fBase + "/run";
-        std::filesystem::create_directory(runtime);
-        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
-        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    }
-    ~TempSettings()
-    {
-        if (fOldConfig)
-            setenv("XDG_CONFIG_HOME", fOldConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        if (fOldRuntime)
-            setenv("XDG_RUNTIME_DIR", fOldRuntime->c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(fBase, ignored);
     }
     TempSettings(const TempSettings&) = delete;
     TempSettings& operator=(const TempSettings&) = delete;
@@ -98,10 +77,19 @@ public:
     static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
 
 private:
+    // A runtime folder must be the user's alone.
+    static std::string MakeRuntime(const std::string& path)
+    {
+        std::filesystem::create_directory(path);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+        return path;
+    }
+
+    TempFolder fFolder;
     std::string fBase;
     std::string fConfig;
-    std::optional<std::string> fOldConfig;
-    std::optional<std::string> fOldRuntime;
+    ScopedEnvironment fConfigVariable;
+    ScopedEnvironment fRuntimeVariable;
 };
 
 } // namespace app_test

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 class TempFolder
@@ -39,6 +40,32 @@ public:
 
 private:
     std::string fPath;
+};
+
+// Sets an environment variable while the object lives; the old value (or
+// its absence) comes back afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, const std::string& value) : fName(name)
+    {
+        if (const char* old = getenv(name))
+            fOld = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (fOld)
+            setenv(fName.c_str(), fOld->c_str(), 1);
+        else
+            unsetenv(fName.c_str());
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string fName;
+    std::optional<std::string> fOld;
 };
 
 inline std::string read_whole_file(const std::string& path)

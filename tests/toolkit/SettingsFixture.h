@@ -10,27 +10,23 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 class SettingsFixture : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morvalen-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fBase = pattern;
-        if (const char* old = getenv("XDG_CONFIG_HOME"))
-            fOldConfig = old;
+        fFolder.emplace();
+        ASSERT_FALSE(fFolder->Path().empty());
+        fBase = fFolder->Path();
         fConfig = fBase + "/config";
-        setenv("XDG_CONFIG_HOME", fConfig.c_str(), 1);
+        fConfigVariable.emplace("XDG_CONFIG_HOME", fConfig);
     }
     void TearDown() override
     {
-        if (fOldConfig)
-            setenv("XDG_CONFIG_HOME", fOldConfig->c_str(), 1);
-        else
-            unsetenv("XDG_CONFIG_HOME");
-        std::error_code ignored;
-        std::filesystem::remove_all(fBase, ignored);
+        fConfigVariable.reset();
+        fFolder.reset();
     }
 
     // The settings folder of this program's records.
@@ -53,7 +49,8 @@ protected:
     std::string fConfig;
 
 private:
-    std::optional<std::string> fOldConfig;
+    std::optional<TempFolder> fFolder;
+    std::optional<ScopedEnvironment> fConfigVariable;
 };
 
 #include <csignal>

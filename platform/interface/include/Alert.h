@@ -14,10 +14,13 @@
 //
 // Closed by the user (the window manager's close box: B_QUIT_REQUESTED
 // posted to the alert), it answers as the button whose shortcut is Escape
-// would, else as the last button. Quit or deleted unanswered (with the
+// would, else as the first button (never the last, which callers give the
+// action). Quit or deleted unanswered (with the
 // application, say), or given up because the program is asked to end by a
 // signal, it answers -1.
 #pragma once
+
+#include <InterfaceDefs.h>
 
 #include <memory>
 #include <string>
@@ -34,12 +37,6 @@ enum alert_type {
     B_IDEA_ALERT,
     B_WARNING_ALERT,
     B_STOP_ALERT,
-};
-
-enum button_width {
-    B_WIDTH_AS_USUAL = 0, // the usual width, wider when a label needs it
-    B_WIDTH_FROM_WIDEST,  // all as wide as the widest label needs
-    B_WIDTH_FROM_LABEL,   // each as wide as its label needs
 };
 
 enum button_spacing {

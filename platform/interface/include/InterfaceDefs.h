@@ -35,6 +35,13 @@ enum color_which {
 
 rgb_color ui_color(color_which which);
 
+// How wide the buttons of an alert, or the tabs of a tab view, are made.
+enum button_width {
+    B_WIDTH_AS_USUAL = 0, // the usual width, wider when a label needs it
+    B_WIDTH_FROM_WIDEST,  // all as wide as the widest label needs
+    B_WIDTH_FROM_LABEL,   // each as wide as its label needs
+};
+
 // Text alignment, orientation of bars and sliders, and border styles of boxes
 // and scroll views.
 enum alignment {

@@ -30,6 +30,7 @@
 // window locked.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <Invoker.h>
@@ -136,7 +137,10 @@ private:
     BScrollBar* ScrollBarFor(orientation direction) const;
     void MoveCaret(int32 index, bool extend);
     void SelectFromTo(int32 anchor, int32 index);
-    int32 TypeAhead(char c) const;
+    // The item that typing c finds: letters typed within a second of each
+    // other make a prefix; one letter typed again steps through the items
+    // that start with it.
+    int32 TypeAhead(char c, bigtime_t when);
     int32 PageRows(int32 from, int32 direction) const;
 
     std::vector<BListItem*> fItems;
@@ -145,8 +149,10 @@ private:
     bool fWidestKnown = true;
     list_view_type fListType;
     BMessage* fSelectionMessage = nullptr;
-    int32 fAnchor = -1; // where Shift ranges start
-    int32 fCaret = -1;  // the item the keyboard moves from
+    int32 fAnchor = -1;       // where Shift ranges start
+    int32 fCaret = -1;        // the item the keyboard moves from
+    std::string fTyped;       // the letters typed so far, folded
+    bigtime_t fTypedWhen = 0; // when the last of them was
     int32 fLastClicked = -1;
     bool fTracking = false;
 };

@@ -21,6 +21,8 @@
 // order (each the archive of a BTab).
 #pragma once
 
+#include <InterfaceDefs.h>
+
 #include <string>
 #include <vector>
 
@@ -28,12 +30,6 @@
 #include <View.h>
 
 class BTabView;
-
-enum button_width {
-    B_WIDTH_AS_USUAL = 0,
-    B_WIDTH_FROM_WIDEST = 1,
-    B_WIDTH_FROM_LABEL = 2,
-};
 
 enum tab_position {
     B_TAB_FIRST = 999,

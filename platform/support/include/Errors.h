@@ -79,6 +79,9 @@ enum {
 
     B_NO_TRANSLATOR = B_TRANSLATION_ERROR_BASE + 0,
     B_ILLEGAL_DATA,
+    // The source broke off: the destination holds the whole picture, with
+    // the part that could be decoded.
+    B_PARTIAL_DATA,
 
     B_FILE_ERROR = B_STORAGE_ERROR_BASE + 0,
     B_FILE_NOT_FOUND,

@@ -23,6 +23,7 @@
 //               "rect" [left, top, right, bottom]; "color" [r, g, b, a];
 //               "message" a message as above (nested);
 //               "data" {"type": CODE, "bytes": hex digits} raw data;
+//               "view" a VIEW as below, stored as its archive (a message);
 //   "view":   an archived view tree, stored flattened like "message": a VIEW
 //             is {"class": C, "name": N, "frame": [left, top, right, bottom],
 //             "resize": R, "flags": F, "color": [r, g, b, a],
@@ -172,6 +173,7 @@ std::vector<float> float_list(const json& v, size_t count, const std::string& wh
 }
 
 BMessage build_message(const json& description, const std::string& where, int depth);
+BMessage build_view(const json& description, const std::string& where, int depth);
 
 void add_item(BMessage* message, const std::string& name, const std::string& type, const json& v,
               const std::string& where, int depth)
@@ -221,6 +223,9 @@ void add_item(BMessage* message, const std::string& name, const std::string& typ
         status = message->AddColor(n, c);
     } else if (type == "message") {
         BMessage nested = build_message(v, where, depth + 1);
+        status = message->AddMessage(n, &nested);
+    } else if (type == "view") {
+        BMessage nested = build_view(v, where, depth + 1);
         status = message->AddMessage(n, &nested);
     } else if (type == "data") {
         if (!v.is_object() || !v.contains("type") || !v.contains("bytes") ||

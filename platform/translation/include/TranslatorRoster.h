@@ -42,7 +42,9 @@ public:
     // Decodes source into destination as the stream of wantOutType (only
     // B_TRANSLATOR_BITMAP, or 0 for it). info comes from Identify; a null info
     // identifies first. B_NO_TRANSLATOR when nothing claims the source,
-    // B_ILLEGAL_DATA for a malformed or truncated source, B_NO_MEMORY when the
+    // B_ILLEGAL_DATA for a malformed or truncated source, B_PARTIAL_DATA for
+    // a JPEG or PNG source cut short after some of its rows (the destination
+    // then holds the whole picture, the missing rows grey), B_NO_MEMORY when the
     // picture is too large or cannot be allocated. Nothing is kept of a
     // failed translation but what the destination already received.
     status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,

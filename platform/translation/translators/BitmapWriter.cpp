@@ -188,4 +188,13 @@ void set_opaque(uint8* pixels, size_t count)
         pixels[i * 4 + 3] = 255;
 }
 
+void fill_missing_rows(BitmapWriter& out, uint32 y)
+{
+    for (; y < out.Height(); y++) {
+        uint8* row = out.Row(y);
+        memset(row, 0x80, size_t(out.Width()) * 4);
+        set_opaque(row, out.Width());
+    }
+}
+
 } // namespace BPrivate

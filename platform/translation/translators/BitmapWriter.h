@@ -52,6 +52,9 @@ private:
     bool fBegun = false;
 };
 
+// Fills the rows from y on, which a source cut short did not give, with
+// opaque grey.
+void fill_missing_rows(BitmapWriter& out, uint32 y);
 // Converts pixels in place: R, G, B, A bytes to B, G, R, A.
 void swap_red_blue(uint8* pixels, size_t count);
 // Sets every fourth byte (the alpha of B, G, R, A pixels) to 255.

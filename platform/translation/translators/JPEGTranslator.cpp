@@ -201,7 +201,13 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
         uint32 got = jpeg_read_scanlines(&cinfo, rows, count);
         if (got == 0 || source.hitEnd) {
             jpeg_destroy_decompress(&cinfo);
-            return B_ILLEGAL_DATA;
+            // Cut short after some rows: the rows before this batch are
+            // kept (the batch itself was made of missing data), the rest is
+            // grey.
+            if (!source.hitEnd || first == 0)
+                return B_ILLEGAL_DATA;
+            fill_missing_rows(out, first);
+            return B_PARTIAL_DATA;
         }
         if (cmyk) {
             for (uint32 i = 0; i < got; i++)

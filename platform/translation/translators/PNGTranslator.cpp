@@ -184,19 +184,29 @@ public:
                                       SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE))
             return status_of(e);
         bool interlaced = ihdr.interlace_method != 0;
+        // Rows done in order; a file cut short after some of them keeps
+        // them, and the rest is grey (an interlaced one has no such rows).
+        uint32 done = 0;
+        auto cut_short = [&](int error) -> status_t {
+            if (error != SPNG_IO_EOF || interlaced || done == 0)
+                return status_of(error);
+            fill_missing_rows(out, done);
+            return B_PARTIAL_DATA;
+        };
         for (;;) {
             spng_row_info row;
             int e = spng_get_row_info(ctx.get(), &row);
             if (e == SPNG_EOI)
                 break;
             if (e != 0)
-                return status_of(e);
+                return cut_short(e);
             if (row.row_num >= ihdr.height)
                 return B_ILLEGAL_DATA;
             uint8* pixels = out.Row(row.row_num);
             e = spng_decode_row(ctx.get(), pixels, out.RowBytes());
             if (e != 0 && e != SPNG_EOI)
-                return status_of(e);
+                return cut_short(e);
+            done = row.row_num + 1;
             if (!interlaced)
                 swap_red_blue(pixels, ihdr.width);
             if (e == SPNG_EOI)

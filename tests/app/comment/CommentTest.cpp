@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 
 #include "app/Comment.h"
 #include "app/Common.h"
+#include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -53,16 +55,15 @@ protected:
         fScreen = &display::headless::Install();
         fScreen->SetScreenSize(1920, 1080);
         gPrefs = TPrefs();
-        char pattern[] = "/tmp/morvalen-comment-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        fDir = pattern;
+        fFolder.emplace();
+        ASSERT_FALSE(fFolder->Path().empty());
+        fDir = fFolder->Path();
     }
 
     void TearDown() override
     {
         gPrefs = TPrefs();
-        std::error_code ignored;
-        fs::remove_all(fDir, ignored);
+        fFolder.reset();
     }
 
     std::string Path(const std::string& name) const { return (fDir / name).string(); }
@@ -101,6 +102,7 @@ protected:
     }
 
     display::headless::HeadlessBackend* fScreen = nullptr;
+    std::optional<TempFolder> fFolder;
     fs::path fDir;
 };
 

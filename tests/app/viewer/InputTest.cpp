@@ -3,6 +3,8 @@
 // edges (timed with the test clock), the wheel and the scrolled flag.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <InterfaceDefs.h>
 #include <ScrollBar.h>
 #include <SystemTimeControl.h>
@@ -59,14 +61,29 @@ protected:
         return value;
     }
 
-    // A key-down after the clock has moved on by `after` microseconds: a
-    // press of its own (repeat 0) or the key's repeat-th automatic repeat.
+    // Moves the clock on to `after` microseconds past the time of the last
+    // input, so that the time the test itself takes between two inputs
+    // (long on a busy machine or under a sanitizer) does not add to the
+    // interval. The clock never goes back: when the test took longer than
+    // `after`, the interval is what it took (an input older than what the
+    // viewer did last would be a stale one).
+    void ClockAfter(bigtime_t after)
+    {
+        const bigtime_t now = system_time();
+        fInputTime = std::max(fInputTime == 0 ? now + after : fInputTime + after, now);
+        set_system_time_offset(system_time_offset() + (fInputTime - now));
+    }
+
+    // A key-down `after` microseconds after the previous input: a press of
+    // its own (repeat 0) or the key's repeat-th automatic repeat.
     void PressAfter(bigtime_t after, uint8 key, int32 repeat = 0)
     {
-        set_system_time_offset(system_time_offset() + after);
+        ClockAfter(after);
         fHost->KeyDown(key, repeat);
         fHost->Sync();
     }
+
+    bigtime_t fInputTime = 0;
 
     TempFolder fFolder;
     std::unique_ptr<Host> fHost;
@@ -267,18 +284,18 @@ TEST_F(InputTest, WheelScrollsSidewaysOnAWideImageAndStepsAtTheEdge)
     fHost->Wheel(1);
     fHost->Sync();
     EXPECT_EQ(Value(false), 199) << "half the visible width";
-    set_system_time_offset(system_time_offset() + 30000);
+    ClockAfter(30000);
     fHost->Wheel(-1);
     fHost->Sync();
     EXPECT_EQ(Value(false), 0);
     for (int i = 0; i < 3; i++) {
-        set_system_time_offset(system_time_offset() + 30000);
+        ClockAfter(30000);
         fHost->Wheel(1);
         fHost->Sync();
     }
     EXPECT_EQ(Value(false), max);
     EXPECT_EQ(Position(), 1u) << "repeated turns stop at the edge";
-    set_system_time_offset(system_time_offset() + 450000);
+    ClockAfter(450000);
     fHost->Wheel(1);
     fHost->Sync();
     EXPECT_EQ(Position(), 2u) << "a fresh turn at the edge steps on";
@@ -296,7 +313,7 @@ TEST_F(InputTest, WheelOnATallImageScrollsVertically)
     fHost->Wheel(3);
     fHost->Sync();
     EXPECT_EQ(Value(true), 142) << "one message is one step, whatever its delta";
-    set_system_time_offset(system_time_offset() + 30000);
+    ClockAfter(30000);
     fHost->Wheel(-0.5f);
     fHost->Sync();
     EXPECT_EQ(Value(true), 0);

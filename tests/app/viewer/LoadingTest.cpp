@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <utility>
 
@@ -104,12 +105,12 @@ protected:
         set_system_time_offset(system_time_offset() + microseconds);
     }
 
-    // A PNG file cut after its first quarter: identified, but not decoded.
+    // A PNG file cut after its header: identified, but without a row.
     void Broken(const char* name)
     {
         const std::filesystem::path path = fFolder / name;
         write_noise_png(path, 200, 200);
-        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 4);
+        std::filesystem::resize_file(path, 40);
     }
 
     std::string CommentText()
@@ -167,13 +168,33 @@ TEST_F(LoadingTest, AFileThatCannotBeDecodedIsReportedAndSteppedOver)
     }
 }
 
+TEST_F(LoadingTest, APictureCutShortShowsWhatWasDecoded)
+{
+    Images({"a.png"});
+    const std::filesystem::path b = fFolder / "b.png";
+    write_png(b, 200, 200, 0x00ff00);
+    write_noise_png(fFolder / "c.png", 300, 300);
+    std::filesystem::resize_file(fFolder / "c.png",
+                                 std::filesystem::file_size(fFolder / "c.png") / 2);
+    fHost->Open(fFolder / "c.png");
+    fHost->Sync();
+    EXPECT_EQ(fHost->Title(), "c.png - Morvalen");
+    EXPECT_EQ(fHost->StatusTexts()[2], "300 x 300");
+    EXPECT_EQ(CommentText(), "");
+}
+
 TEST_F(LoadingTest, AWaitForALoaderThatFailsKeepsThePicture)
 {
-    // The loader is still at b.png when Next asks for it.
+    // The loader is still at b.png when Next asks for it; the file is
+    // damaged near its end, so that it fails late.
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     const std::filesystem::path b = fFolder / "b.png";
     write_noise_png(b, 1600, 1600);
-    std::filesystem::resize_file(b, std::filesystem::file_size(b) * 9 / 10);
+    {
+        std::fstream file(b, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(std::filesystem::file_size(b) - 200));
+        file.put('\x5a');
+    }
     Images({"c.png"});
     const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Locked([&] {
@@ -428,7 +449,10 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
 TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
-    write_noise_png(fFolder / "b.png", 2500, 2500);
+    // Large enough that its decoding (seconds under the sanitizers) outlasts
+    // the window's end by far even on a busy machine: at 2500 x 2500 a
+    // loader once finished while the window was still being torn down.
+    write_noise_png(fFolder / "b.png", 6000, 6000);
     fHost->Open(fFolder / "a.png");
     ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
     const thread_id loader = fHost->Viewer()->LoadThreadID(0);
@@ -442,10 +466,7 @@ TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
     EXPECT_EQ(get_thread_info(loader, &info), B_OK)
         << "the window waited until the picture was decoded";
     // It ends on its own, freeing what it made (the sanitizers check).
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (get_thread_info(loader, &info) == B_OK && std::chrono::steady_clock::now() < deadline)
-        snooze(1000);
-    EXPECT_NE(get_thread_info(loader, &info), B_OK);
+    EXPECT_TRUE(test_support::WaitUntil([&] { return get_thread_info(loader, &info) != B_OK; }));
 }
 
 TEST_F(LoadingTest, ReportQueuedWhenTheViewerLeavesIsFreed)

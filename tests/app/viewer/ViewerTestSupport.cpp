@@ -31,22 +31,6 @@ namespace viewer_test
 
 // --- Fixtures ---
 
-TempFolder::TempFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "viewer-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr)
-        ADD_FAILURE() << "cannot make a temporary folder";
-    fPath = buffer.data();
-}
-
-TempFolder::~TempFolder()
-{
-    std::error_code error;
-    std::filesystem::remove_all(fPath, error);
-}
-
 namespace
 {
 

@@ -21,6 +21,7 @@
 
 #include "app/MorvalenView.h"
 #include "toolkit/GUIBase.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/KeyCodes.h"
 
@@ -56,17 +57,7 @@ using test_support::kWatchdog;
 
 // A folder of its own under the system's temporary folder, removed with
 // everything in it when the object goes.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& Path() const { return fPath; }
-    std::string operator/(const std::string& leaf) const { return fPath + "/" + leaf; }
-
-private:
-    std::string fPath;
-};
+using ::TempFolder;
 
 // A PNG of width x height pixels, one colour (0xRRGGBB) with a border of
 // another colour one pixel wide when border differs from colour.

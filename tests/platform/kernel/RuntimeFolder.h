@@ -10,38 +10,21 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 class RuntimeFolder
 {
 public:
-    RuntimeFolder()
+    RuntimeFolder() : fVariable("XDG_RUNTIME_DIR", fFolder.Path())
     {
-        std::string pattern = testing::TempDir() + "kernel-runtime-XXXXXX";
-        char* made = mkdtemp(pattern.data());
-        EXPECT_NE(made, nullptr);
-        fPath = pattern;
-        chmod(fPath.c_str(), 0700);
-        const char* old = getenv("XDG_RUNTIME_DIR");
-        fHadOld = old != nullptr;
-        if (fHadOld)
-            fOld = old;
-        setenv("XDG_RUNTIME_DIR", fPath.c_str(), 1);
-    }
-
-    ~RuntimeFolder()
-    {
-        if (fHadOld)
-            setenv("XDG_RUNTIME_DIR", fOld.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(fPath, ignored);
+        EXPECT_FALSE(fFolder.Path().empty());
+        chmod(fFolder.Path().c_str(), 0700);
     }
 
     // The folder given as XDG_RUNTIME_DIR (the kit's own folder is inside).
-    const std::string& Path() const { return fPath; }
+    const std::string& Path() const { return fFolder.Path(); }
 
 private:
-    std::string fPath;
-    std::string fOld;
-    bool fHadOld = false;
+    TempFolder fFolder;
+    ScopedEnvironment fVariable;
 };

@@ -337,6 +337,53 @@ TEST(Limits, TruncatedFilesFailInEveryFormat)
     }
 }
 
+TEST(Limits, JpegAndPngCutShortKeepTheRowsBeforeTheCut)
+{
+    // A file cut in the middle of its image data gives the whole picture:
+    // its first rows as decoded, the missing ones grey; one cut before any
+    // row, or an interlaced one, still fails.
+    // Noise for PNG, so that the image data spans several chunks.
+    const Image picture = test::make_picture(64, 256, false);
+    const Image noise = test::make_noise(64, 256, 3);
+    struct Case {
+        const char* format;
+        Bytes whole;
+        bool partial;
+    } cases[] = {
+        {"JPEG", test::encode_jpeg(picture, test::JpegKind::kBaseline), true},
+        {"PNG", test::encode_png(noise, test::PngKind::kRGB8), true},
+        {"interlaced PNG", test::encode_png(noise, test::PngKind::kInterlaced), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        Bytes cut(c.whole.begin(), c.whole.begin() + ptrdiff_t(c.whole.size() * 6 / 10));
+        test::Decoded d = test::decode(cut);
+        ASSERT_EQ(d.identified, B_OK);
+        if (!c.partial) {
+            EXPECT_NE(d.translated, B_OK);
+            EXPECT_NE(d.translated, B_PARTIAL_DATA);
+            continue;
+        }
+        ASSERT_EQ(d.translated, B_PARTIAL_DATA);
+        ASSERT_NE(d.bitmap, nullptr);
+        ASSERT_EQ(d.bitmap->PixelWidth(), 64);
+        ASSERT_EQ(d.bitmap->PixelHeight(), 256);
+        test::Decoded full = test::decode(c.whole);
+        ASSERT_EQ(full.translated, B_OK);
+        const Image got = test::image_of(*d.bitmap);
+        const Image all = test::image_of(*full.bitmap);
+        // The first row as the whole file gives it, the last one grey.
+        for (uint32 x = 0; x < 64; x++) {
+            for (int ch = 0; ch < 4; ch++)
+                EXPECT_EQ(got.At(x, 0)[ch], all.At(x, 0)[ch]) << x;
+            EXPECT_EQ(got.At(x, 255)[0], 0x80);
+            EXPECT_EQ(got.At(x, 255)[3], 255);
+        }
+        Bytes header(c.whole.begin(), c.whole.begin() + 40);
+        EXPECT_NE(test::decode(header).translated, B_PARTIAL_DATA) << "no row at all";
+    }
+}
+
 // Every byte of a small file changed in turn, and runs of bytes cleared:
 // whatever each translator makes of it, it returns (the sanitizers watch
 // the reads).

@@ -152,7 +152,7 @@ Decoded decode_source(BPositionIO* source)
     BBitmapStream stream;
     result.translated =
         roster.Translate(source, &result.info, nullptr, &stream, B_TRANSLATOR_BITMAP);
-    if (result.translated == B_OK) {
+    if (result.translated == B_OK || result.translated == B_PARTIAL_DATA) {
         BBitmap* bitmap = nullptr;
         if (stream.DetachBitmap(&bitmap) == B_OK)
             result.bitmap.reset(bitmap);

@@ -51,8 +51,9 @@ struct Decoded {
     translator_info info = {};
     std::unique_ptr<BBitmap> bitmap;
 };
-// Identify without hints, then Translate into a BBitmapStream and detach,
-// with a roster of the default translators.
+// Identify without hints, then Translate into a BBitmapStream and detach
+// (also what a source cut short gave), with a roster of the default
+// translators.
 Decoded decode(const Bytes& bytes);
 Decoded decode_path(const std::string& path); // through a BFile
 

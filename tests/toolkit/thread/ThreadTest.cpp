@@ -162,6 +162,40 @@ TEST(TThread, AutoDeleteFreesTheObjectWhenTheBodyReturns)
     EXPECT_TRUE(trace.destroyedAfterBody);
 }
 
+TEST(TThread, AnAbandonedThreadIsAskedToEndAndFreesItself)
+{
+    struct Case {
+        const char* what;
+        Body body;
+        bool finishFirst; // the body has returned before it is abandoned
+    } cases[] = {
+        {"running", Body::kLoopUntilAsked, false},
+        {"already returned", Body::kReturnValue, true},
+        {"never started", Body::kReturnValue, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Watchdog watchdog("abandon");
+        Trace trace;
+        auto* thread = new TestThread(trace, c.body);
+        const thread_id id = thread->ThreadID();
+        if (c.body == Body::kLoopUntilAsked) {
+            thread->Resume();
+            ASSERT_TRUE(test_support::WaitUntil([&] { return trace.ran.load(); }));
+        }
+        if (c.finishFirst) {
+            thread->Resume();
+            ASSERT_TRUE(test_support::WaitUntil([&] { return thread->IsTerminated(); }));
+        }
+        // Returns at once; the object is the thread's from here on.
+        thread->Abandon();
+        status_t status = 0;
+        wait_for_thread(id, &status);
+        EXPECT_TRUE(test_support::WaitUntil([&] { return trace.destroyed.load(); }));
+        EXPECT_TRUE(trace.destroyedAfterBody);
+    }
+}
+
 TEST(TThread, NameAndPriorityReachTheKernel)
 {
     Watchdog watchdog("name and priority");

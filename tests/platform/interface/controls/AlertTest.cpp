@@ -180,7 +180,7 @@ TEST_F(AlertTest, AsynchronousGoSendsTheAnswer)
     EXPECT_EQ(which, 1);
 }
 
-TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheLastButton)
+TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheFirstButton)
 {
     enum How { kCloseBox, kQuit };
     struct Case {
@@ -192,7 +192,11 @@ TEST_F(AlertTest, ClosedByTheUserItAnswersAsEscapeOrTheLastButton)
     };
     const Case cases[] = {
         {"the Escape button", {"Cancel", "OK", nullptr}, {B_ESCAPE, 0, 0}, kCloseBox, 0},
-        {"no Escape button: the last", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kCloseBox, 1},
+        {"no Escape button: the first, never the action",
+         {"No(N)", "Yes(Y)", nullptr},
+         {'n', 'y', 0},
+         kCloseBox,
+         0},
         {"a single button", {"Understand(U)", nullptr, nullptr}, {'u', 0, 0}, kCloseBox, 0},
         {"quit unanswered", {"No(N)", "Yes(Y)", nullptr}, {'n', 'y', 0}, kQuit, -1},
     };

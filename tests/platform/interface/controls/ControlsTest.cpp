@@ -17,6 +17,7 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/HeadlessWindowTest.h"
 
 using namespace controls_test;
 
@@ -49,18 +50,16 @@ private:
     Recorder* fInto;
 };
 
-class ControlsInWindow : public ::testing::Test
+class ControlsInWindow : public test_support::HeadlessWindowTest<RecordingWindow>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fScreen->SetScreenSize(800, 600);
         fRecorder = new Recorder();
         fRecorder->Run();
-        fWindow = new RecordingWindow(BRect(100, 100, 399, 249), "Controls", fRecorder);
-        fMessenger = BMessenger(fWindow);
-        fBarrier = Barrier::On(fWindow);
+        Take(new RecordingWindow(BRect(100, 100, 399, 249), "Controls", fRecorder));
         fPanel = new BView(BRect(0, 0, 299, 149), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         fPanel->SetViewColor(kPanel);
         fWindow->AddChild(fPanel);
@@ -68,8 +67,7 @@ protected:
 
     void TearDown() override
     {
-        if (fMessenger.LockTarget())
-            fWindow->Quit();
+        HeadlessWindowTest::TearDown();
         fRecorder->Lock();
         fRecorder->Quit();
     }
@@ -83,15 +81,7 @@ protected:
         return view;
     }
 
-    void Show()
-    {
-        fWindow->Show();
-        fId = fScreen->FindWindow("Controls");
-        ASSERT_NE(fId, display::kNoWindow);
-        Sync();
-    }
-
-    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
+    void Show() { ShowWindow(); }
 
     void Click(BPoint where)
     {
@@ -114,13 +104,8 @@ protected:
         Sync();
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
-    RecordingWindow* fWindow = nullptr;
-    BMessenger fMessenger;
-    Barrier fBarrier;
     BView* fPanel = nullptr;
-    display::WindowId fId = display::kNoWindow;
 };
 
 BPoint Centre(BRect r)

@@ -405,6 +405,29 @@ TEST_F(FormControls, KeysWithCommandInATextFieldReachNoOtherView)
     EXPECT_STREQ(field->Text(), "x");
 }
 
+TEST_F(FormControls, TheSelectionShowsOnlyWhileTheFieldHasTheFocus)
+{
+    auto* field = Add(new BTextControl(BRect(10, 10, 200, 28), "field", "", "WWWW", nullptr));
+    auto* other = Add(new BCheckBox(BRect(10, 40, 100, 56), "other", "Other", nullptr));
+    Show();
+    Locked([&] { field->MakeFocus(true); }); // selects the whole text
+    fWindow->Lock();
+    BRect text = field->TextRect();
+    fWindow->Unlock();
+    // Between the border and the first letter.
+    BPoint inside(text.left + 3, text.top + 4);
+    uint32 focused = Pixel(field, inside);
+    Locked([&] { other->MakeFocus(true); });
+    uint32 unfocused = Pixel(field, inside);
+    EXPECT_NE(focused, unfocused);
+    EXPECT_EQ(unfocused, 0xffffffu);
+    int32 start = -1, end = -1;
+    fWindow->Lock();
+    field->GetSelection(&start, &end);
+    fWindow->Unlock();
+    EXPECT_EQ(end - start, 4); // kept for when the focus comes back
+}
+
 TEST_F(TextControlInWindow, TheInputMethodShowsItsCandidatesAtTheCaret)
 {
     Make("12");

@@ -15,6 +15,7 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/HeadlessWindowTest.h"
 
 using namespace controls_test;
 
@@ -140,33 +141,26 @@ TEST(ScrollBarGeometry, ThumbShowsProportionAndPosition)
     EXPECT_EQ(horizontal.IncrementArrowFrame(), BRect(100, 0, 113, 13));
 }
 
-class ScrollBarInWindow : public ::testing::Test
+class ScrollBarInWindow : public test_support::HeadlessWindowTest<>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
-        fWindow = new BWindow(BRect(50, 50, 249, 299), "Bars", B_TITLED_WINDOW, 0);
-        fMessenger = BMessenger(fWindow);
-        fBarrier = Barrier::On(fWindow);
+        HeadlessWindowTest::SetUp();
+        Take(new BWindow(BRect(50, 50, 249, 299), "Bars", B_TITLED_WINDOW, 0));
         // Vertical, 14 x 214 at (10, 10): track from y 24 to 209.
         fBar = new RecordingBar(BRect(10, 10, 23, 223), nullptr, 0, 1000, B_VERTICAL);
         fBar->SetSteps(10, 100);
         fBar->SetProportion(0.2f);
         fWindow->AddChild(fBar);
-        fWindow->Show();
-        fId = fScreen->FindWindow("Bars");
-        Sync();
+        ShowWindow();
     }
 
     void TearDown() override
     {
         set_system_time_offset(0);
-        if (fMessenger.LockTarget())
-            fWindow->Quit();
+        HeadlessWindowTest::TearDown();
     }
-
-    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
 
     // A point of the bar in window coordinates.
     BPoint At(BPoint inBar) { return inBar + BPoint(10, 10); }
@@ -192,12 +186,7 @@ protected:
         return value;
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
-    BWindow* fWindow = nullptr;
-    BMessenger fMessenger;
-    Barrier fBarrier;
     RecordingBar* fBar = nullptr;
-    display::WindowId fId = display::kNoWindow;
 };
 
 // The arrows point the way they scroll: for each arrow of a vertical and a

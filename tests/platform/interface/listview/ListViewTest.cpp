@@ -24,10 +24,12 @@ namespace
 {
 
 using test_support::kKeyB;
+using test_support::kKeyC;
 using test_support::kKeyDown;
 using test_support::kKeyEnd;
 using test_support::kKeyEnter;
 using test_support::kKeyHome;
+using test_support::kKeyL;
 using test_support::kKeyPageDown;
 using test_support::kKeyUp;
 
@@ -569,6 +571,31 @@ TEST_F(ListInWindow, KeysMoveAndExtendTheSelection)
     EXPECT_GE(selected[0], int32(visibleRows) - 1);
     EXPECT_LE(selected[0], int32(visibleRows) + 1);
     EXPECT_TRUE(bounds.Contains(item.LeftTop()) && bounds.Contains(item.RightBottom()));
+}
+
+TEST_F(ListInWindow, LettersTypedTogetherChooseByTheirPrefix)
+{
+    // apple, banana, cherry, blueberry, damson, item 5 ...
+    Make(B_SINGLE_SELECTION_LIST);
+    Click(0); // the list takes the keyboard
+    struct Step {
+        bigtime_t pause; // before the key
+        uint8 key;
+        int32 selected;
+        const char* what;
+    };
+    const Step steps[] = {
+        {0, kKeyB, 1, "b: banana"},
+        {100000, kKeyL, 3, "then l: blueberry, not the next l"},
+        {1500000, kKeyC, 2, "after a pause c starts again: cherry"},
+        {1500000, kKeyB, 3, "b after a pause: the next b"},
+        {100000, kKeyB, 1, "b again at once steps on through the b's"},
+    };
+    for (const Step& s : steps) {
+        fWhen += s.pause;
+        Key(s.key);
+        EXPECT_EQ(Selected(), std::vector<int32>{s.selected}) << s.what;
+    }
 }
 
 TEST_F(ListInWindow, TheScrollBarFollowsTheItemsAndTheKeyboard)
