@@ -186,9 +186,11 @@ TIAPView::TIAPView(BRect frame)
     fButtonContainer->AddChild(fButtonDefaults);
     fButtonContainer->AddChild(fButtonCancel);
     fButtonContainer->AddChild(fButtonOK);
+    // Sized before the container goes in, which follows its left and right
+    // edges: a window wider than the buttons would otherwise squeeze it.
+    ResizeTo(fButtonContainer->Bounds().Width(), fButtonContainer->Bounds().Height());
     AddChild(fButtonContainer);
     SetViewLabels();
-    ResizeTo(fButtonContainer->Bounds().Width(), fButtonContainer->Bounds().Height());
 }
 
 TIAPView::~TIAPView() = default;

@@ -398,6 +398,27 @@ TEST_F(CommonPrefsTest, TheWindowIsLaidOutAndLabelledInTheSharedFormat)
     });
 }
 
+TEST(CommonPrefsLayoutTest, AWideMainWindowLeavesTheButtonsInPlace)
+{
+    ProgramHost host;
+    const std::string picture = host.Settings().Base() + "/wide.png";
+    app_test::write_png(picture, 900, 400, 0x336699);
+    host.Start({picture});
+    ASSERT_TRUE(host.WaitFor([&] { return host.Main()->Frame().Width() > 600; }));
+    host.SendToApp(BMessage(kMsgShowCommonPrefs));
+    ASSERT_NE(host.WaitForWindow(kTitle), display::kNoWindow);
+    TIAPWindow* window = iap_windows(host).at(0);
+    ASSERT_TRUE(
+        wait_in(window, [&] { return window->View()->FindView(kIAPFlatToolBar) != nullptr; }));
+    locked(window, [&] {
+        BView* view = window->View();
+        EXPECT_EQ(view->FindView("ButtonContainer")->Frame(), BRect(0, 74, 300, 116));
+        EXPECT_EQ(view->FindView("ButtonDefaults")->Frame(), BRect(10, 10, 90, 32));
+        EXPECT_EQ(view->FindView("ButtonOK")->Frame(), BRect(210, 10, 290, 32));
+        EXPECT_EQ(window->Bounds(), BRect(0, 0, 300, 116));
+    });
+}
+
 TEST_F(CommonPrefsTest, OpeningAgainActivatesTheWindowWithoutDuplicatingOrResizing)
 {
     BRect before;
