@@ -20,6 +20,7 @@
 #include <Button.h>
 #include <CheckBox.h>
 #include <InterfaceDefs.h>
+#include <LanguageSetting.h>
 #include <Menu.h>
 #include <MenuBar.h>
 #include <MenuField.h>
@@ -494,6 +495,39 @@ TEST_F(CommonPrefsTest, CancelAfterOKAndReopeningRestoresTheValueChosenBeforeOK)
     const char* format = nullptr;
     ASSERT_EQ(stored.FindString(kIAPAccKeyFormat, &format), B_OK);
     EXPECT_EQ(format, kParen);
+}
+
+TEST_F(CommonPrefsTest, ALanguageChangeRelabelsTheWindow)
+{
+    ASSERT_EQ(write_language_setting("ja"), B_OK);
+    fHost.SendToApp(BMessage(B_LANGUAGE_CHANGED));
+    EXPECT_NE(fHost.WaitForWindow("VELTRA \xE5\x85\xB1\xE9\x80\x9A\xE8\xA8\xAD\xE5\xAE\x9A"),
+              display::kNoWindow);
+    EXPECT_TRUE(wait_in(fWindow, [&] {
+        return std::string(FlatBox()->Label()) ==
+                   "\xE3\x83\x95\xE3\x83\xA9\xE3\x83\x83\xE3\x83\x88\xE3\x81\xAA"
+                   "\xE3\x83\x84\xE3\x83\xBC\xE3\x83\xAB\xE3\x83\x90\xE3\x83\xBC(F)" &&
+               std::string(
+                   dynamic_cast<BButton*>(fWindow->View()->FindView("ButtonDefaults"))->Label()) ==
+                   "\xE5\x88\x9D\xE6\x9C\x9F\xE8\xA8\xAD\xE5\xAE\x9A(D)";
+    }));
+    ASSERT_EQ(write_language_setting("en"), B_OK);
+}
+
+TEST_F(CommonPrefsTest, ACloseRequestOnThePortActsAsTheCloseBox)
+{
+    ChooseFormat(kDash);
+    ASSERT_TRUE(WaitForFormat(kDash));
+    // Only the application that shows the window closes it unasked.
+    TInterAppPrefs other;
+    other.SetAppSignatureRef(kOther);
+    EXPECT_EQ(other.CloseWindow(false), B_ERROR);
+    EXPECT_EQ(gIAPs.CloseWindow(false), B_OK);
+    EXPECT_TRUE(WaitForFormat(kDefault));
+    EXPECT_TRUE(wait_in(fWindow, [&] { return fWindow->IsHidden(); }));
+    // Hidden, not gone: the next request shows it again.
+    EXPECT_EQ(iap_windows(fHost).size(), 1u);
+    Open();
 }
 
 TEST_F(CommonPrefsTest, DefaultsRebuildsTheComponentsAndARebuiltCheckBoxStillWorks)
