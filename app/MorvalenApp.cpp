@@ -84,7 +84,12 @@ status_t forward_to_window(BMessage* message, BWindow* window)
 TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
 {
     set_program_icon();
-    const BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
+    // The frame it had at quit, on whichever monitor it was.
+    BRect frame = usable_main_window_frame(gExitStates.fWindowFrame, BScreen().Frame());
+    for (BScreen other; other.SetToNext() == B_OK;) {
+        if (frame == TExitStates().fWindowFrame)
+            frame = usable_main_window_frame(gExitStates.fWindowFrame, other.Frame());
+    }
     fMainWindow = new TMorvalenWindow(frame);
     fMainWindow->Show();
 }

@@ -249,12 +249,14 @@ void TMorvalenView::SetFullScreen(bool on)
     if (Window() == nullptr)
         return;
     fFullScreen = on;
+    // The monitor the window is on; for the main screen, whose left and top
+    // are 0, its right and bottom coordinates are its width and height.
     const BRect screen = BScreen(Window()).Frame();
     const float top = ViewTop();
     if (on) {
         fNormalFrame = Window()->Frame();
-        Window()->MoveTo(0, -top);
-        Window()->ResizeTo(screen.right, top + screen.bottom + kStatusBarHeight);
+        Window()->MoveTo(screen.left, screen.top - top);
+        Window()->ResizeTo(screen.Width(), top + screen.Height() + kStatusBarHeight);
         return;
     }
     Window()->MoveTo(fNormalFrame.LeftTop());

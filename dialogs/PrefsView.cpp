@@ -200,7 +200,14 @@ TPrefView::TPrefView(BMessage* archive) : TDialogView(archive)
     fSavedPrefs = gPrefs;
 }
 
-TPrefView::~TPrefView() = default;
+TPrefView::~TPrefView()
+{
+    // A list view does not own its items; the extensions' items are ours.
+    if (fLViewCommentFileExts != nullptr) {
+        for (int32 i = fLViewCommentFileExts->CountItems() - 1; i >= 0; i--)
+            delete fLViewCommentFileExts->RemoveItem(i);
+    }
+}
 
 void TPrefView::GetChildPointer()
 {

@@ -9,9 +9,9 @@ PACKAGES="
   libgtest-dev libgmock-dev
   libsdl2-dev libx11-dev libcairo2-dev libpango1.0-dev libfontconfig-dev
   libjpeg62-turbo-dev libspng-dev libgif-dev libwebp-dev libtiff-dev
-  libheif-dev libjxl-dev zlib1g-dev
+  libheif-dev libjxl-dev zlib1g-dev liblcms2-dev liblcms2-utils
   gettext nlohmann-json3-dev
-  fonts-dejavu-core fonts-ipafont-gothic
+  fonts-dejavu-core fonts-ipafont-gothic fonts-noto-cjk
   xvfb xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox libjpeg-turbo-progs
   libwayland-dev weston libdecor-0-plugin-1-cairo libegl1 libegl-mesa0 libgles2 libgl1-mesa-dri
   xdg-utils

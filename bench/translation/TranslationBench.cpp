@@ -5,6 +5,9 @@
 //   JPEG 6000 x 4000 baseline: roster / libjpeg-turbo   budget 1.10
 //   PNG 4000 x 3000 RGBA:      roster / libspng         budget 1.10
 //   identifying 1000 files:    roster / first 4 KiB     budget 2.00
+//
+// and, as a figure without a budget, the cost of an embedded colour profile:
+// the same JPEG with a wide-gamut profile against libjpeg-turbo alone.
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <File.h>
@@ -23,6 +26,7 @@
 
 #include <fcntl.h>
 #include <jpeglib.h>
+#include <lcms2.h>
 #include <spng.h>
 #include <unistd.h>
 #include "tests/support/FixtureFiles.h"
@@ -117,6 +121,40 @@ void make_png(const std::string& path, uint32 w, uint32 h)
     fclose(f);
 }
 
+// The file with a wide-gamut (Adobe RGB-like) profile in an APP2 segment.
+void add_profile(const std::string& from, const std::string& to)
+{
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes icc(size);
+    cmsSaveProfileToMem(profile, icc.data(), &size);
+    cmsCloseProfile(profile);
+
+    Bytes jpeg;
+    if (FILE* f = fopen(from.c_str(), "rb")) {
+        uint8 buffer[65536];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, f)) > 0)
+            jpeg.insert(jpeg.end(), buffer, buffer + n);
+        fclose(f);
+    }
+    const char tag[] = "ICC_PROFILE";
+    const size_t length = 2 + sizeof tag + 2 + icc.size();
+    Bytes out = {jpeg[0], jpeg[1], 0xff, 0xe2, uint8(length >> 8), uint8(length)};
+    out.insert(out.end(), tag, tag + sizeof tag);
+    out.push_back(1);
+    out.push_back(1);
+    out.insert(out.end(), icc.begin(), icc.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    write_file(to, out.data(), out.size());
+}
+
 // The viewer's way: identify, translate into a bitmap stream, detach.
 void decode_with_roster(BTranslatorRoster& roster, const std::string& path)
 {
@@ -206,6 +244,15 @@ int main()
     report("JPEG 6000x4000 baseline",
            race([&] { decode_with_roster(roster, jpeg); }, [&] { decode_jpeg_raw(jpeg); }, 5),
            1.10);
+
+    std::string profiled = folder + "/profiled.jpg";
+    add_profile(jpeg, profiled);
+    {
+        auto t = race([&] { decode_with_roster(roster, profiled); },
+                      [&] { decode_jpeg_raw(profiled); }, 5);
+        printf("%-34s roster %8.2f ms   reference %8.2f ms   ratio %.3f (the profile's cost)\n",
+               "JPEG 6000x4000 with a profile", t.first * 1e3, t.second * 1e3, t.first / t.second);
+    }
 
     std::string png = folder + "/big.png";
     make_png(png, 4000, 3000);

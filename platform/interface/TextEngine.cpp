@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
+
+#include <Font.h>
 
 namespace interface_private
 {
@@ -75,13 +80,53 @@ PangoContext* TextContext()
     return context;
 }
 
+// The family fontconfig gives Latin text for "sans-serif": the desktop's
+// sans, whatever the language of the locale.
+std::string LatinSans()
+{
+    std::string family = "DejaVu Sans";
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=en"));
+    if (pattern == nullptr)
+        return family;
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+        FcChar8* name = nullptr;
+        if (FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch && name != nullptr)
+            family = reinterpret_cast<const char*>(name);
+        FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pattern);
+    return family;
+}
+
+// The families Pango tries for a font, in order, character by character: the
+// font's own when it is installed, then the desktop's sans for Latin text and
+// proportional Japanese faces. Without them a missing family goes to
+// fontconfig's default for the locale, which under a Japanese one is a
+// Japanese face, often of fixed pitch, for Latin text too.
+const std::string& FamiliesFor(const char* family)
+{
+    static std::mutex lock;
+    static auto& known = *new std::map<std::string, std::string>;
+    std::lock_guard hold(lock);
+    auto it = known.find(family);
+    if (it != known.end())
+        return it->second;
+    static const std::string fallbacks = LatinSans() + ",Noto Sans CJK JP,IPAPGothic";
+    std::string list =
+        count_font_styles(family) > 0 ? std::string(family) + "," + fallbacks : fallbacks;
+    return known.emplace(family, std::move(list)).first->second;
+}
+
 PangoFontDescription* Describe(const BFont& font)
 {
     font_family family;
     font_style style;
     font.GetFamilyAndStyle(&family, &style);
     PangoFontDescription* d = pango_font_description_new();
-    pango_font_description_set_family(d, family);
+    pango_font_description_set_family(d, FamiliesFor(family).c_str());
     ApplyStyle(d, style, font.Face());
     pango_font_description_set_absolute_size(d, font.Size() * PANGO_SCALE);
     return d;

@@ -1,6 +1,7 @@
 #include <Window.h>
 
 #include <algorithm>
+#include <mutex>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -48,6 +49,29 @@ bool IsNavigationKey(BMessage* keyDown, int32 modifiers)
     const char* bytes = nullptr;
     return keyDown->FindString("bytes", &bytes) == B_OK && bytes != nullptr && bytes[0] == B_TAB &&
            bytes[1] == '\0' && (modifiers & (B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+}
+
+// The program's shown framed windows in the order they were last active,
+// the latest last: a dialog shown now was opened from the latest.
+std::mutex gActiveOrderLock;
+std::vector<display::WindowId> gActiveOrder;
+
+void NoteActive(display::WindowId id, bool shown)
+{
+    std::lock_guard lock(gActiveOrderLock);
+    std::erase(gActiveOrder, id);
+    if (shown)
+        gActiveOrder.push_back(id);
+}
+
+display::WindowId LastActiveBesides(display::WindowId id)
+{
+    std::lock_guard lock(gActiveOrderLock);
+    for (auto it = gActiveOrder.rbegin(); it != gActiveOrder.rend(); ++it) {
+        if (*it != id)
+            return *it;
+    }
+    return display::kNoWindow;
 }
 
 // More invalid rectangles than this are merged into one.
@@ -289,6 +313,7 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
 
 BWindow::~BWindow()
 {
+    NoteActive(fDisplayId, false);
     fDisplay->DestroyWindow(fDisplayId);
     BApplication::UnregisterWindow(this);
     // The views go before the looper part of the window.
@@ -321,6 +346,7 @@ uint32 BWindow::DisplayFlags() const
 
 void BWindow::Quit()
 {
+    NoteActive(fDisplayId, false);
     if (!IsHidden())
         fDisplay->Hide(fDisplayId);
     fShowLevel = 1;
@@ -511,6 +537,9 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         if (target == this) {
             bool active = false;
             message->FindBool("active", &active);
+            // Menus and tool tips are no window a dialog is opened from.
+            if (active && (DisplayFlags() & display::kWindowBorderless) == 0 && !IsHidden())
+                NoteActive(fDisplayId, true);
             if (active != fActive) {
                 fActive = active;
                 WindowActivated(active);
@@ -639,12 +668,40 @@ void BWindow::StartLooper()
         Lock();
 }
 
+bool BWindow::IsDialog() const
+{
+    return fDialog || fFeel == B_MODAL_APP_WINDOW_FEEL || fFeel == B_MODAL_SUBSET_WINDOW_FEEL ||
+           fFeel == B_MODAL_ALL_WINDOW_FEEL;
+}
+
+void BWindow::PlaceAsDialog()
+{
+    const display::WindowId opener = LastActiveBesides(fDisplayId);
+    if (opener == display::kNoWindow)
+        return;
+    const display::Box of = fDisplay->FrameOf(opener);
+    if (of.IsEmpty())
+        return;
+    fDisplay->SetParent(fDisplayId, opener);
+    // Centred on the opener, and kept on the screen.
+    const display::Box screen = fDisplay->ScreenFrame();
+    const int32 width = static_cast<int32>(fFrame.Width()) + 1;
+    const int32 height = static_cast<int32>(fFrame.Height()) + 1;
+    int32 x = of.x + (of.width - width) / 2;
+    int32 y = of.y + (of.height - height) / 2;
+    x = std::max(screen.x, std::min(x, screen.x + screen.width - width));
+    y = std::max(screen.y, std::min(y, screen.y + screen.height - height));
+    MoveTo(BPoint(static_cast<float>(x), static_cast<float>(y)));
+}
+
 void BWindow::Show()
 {
     bool locked = Lock();
     fShowLevel--;
     if (fShowLevel == 0) {
         fMinimized = false;
+        if (IsDialog())
+            PlaceAsDialog();
         InvalidateWindow(Bounds());
         fDisplay->Show(fDisplayId);
         PostMessage(kMsgUpdate);
@@ -661,8 +718,10 @@ void BWindow::Hide()
 {
     Lock();
     fShowLevel++;
-    if (fShowLevel == 1)
+    if (fShowLevel == 1) {
+        NoteActive(fDisplayId, false);
         fDisplay->Hide(fDisplayId);
+    }
     Unlock();
 }
 

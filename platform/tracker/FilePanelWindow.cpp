@@ -172,6 +172,8 @@ FilePanelWindow::FilePanelWindow(BFilePanel* panel, const Settings& settings)
 {
     SetPanelMessage(settings.message);
     SetSizeLimits(300, 32768, 200, 32768);
+    // A dialog of the window it was opened from; its list grows with it.
+    SetDialog(true);
     BuildViews();
     SetLabels();
     SetTitle(be_locale->GetString("Open"));

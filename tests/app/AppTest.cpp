@@ -292,6 +292,31 @@ TEST(StartupTest, AStoredFrameThatCannotBeShownGivesTheDefaultFrame)
     host.Locked([&] { EXPECT_EQ(host.Main()->Frame(), fallback); });
 }
 
+// A window quit on a second monitor comes back there, and goes full screen
+// on that monitor, not on the main one.
+TEST(StartupTest, AWindowOnASecondMonitorComesBackThereAndGoesFullScreenOnIt)
+{
+    ProgramHost host;
+    host.Screen().SetOtherMonitors({display::Box{1920, 0, 1280, 1024}});
+    TExitStates exitStates;
+    exitStates.fWindowFrame = BRect(2000, 100, 2599, 599);
+    ASSERT_EQ(exitStates.SaveToFile(), B_OK);
+    host.Start();
+    float top = 0;
+    host.Locked([&] {
+        EXPECT_EQ(host.Main()->Frame(), BRect(2000, 100, 2599, 599));
+        top = host.Main()->Viewer()->Frame().top;
+        host.Main()->Viewer()->SetFullScreen(true);
+    });
+    host.Sync();
+    // Menu bar above the monitor's top edge, status bar below its bottom.
+    host.Locked([&] {
+        EXPECT_EQ(host.Main()->Frame(), BRect(1920, -top, 1920 + 1279, 1023 + 14));
+        host.Main()->Viewer()->SetFullScreen(false);
+        EXPECT_EQ(host.Main()->Frame(), BRect(2000, 100, 2599, 599));
+    });
+}
+
 // A file whose frame is far larger than the screen starts the program with
 // the default frame, instead of asking for a framebuffer of terabytes.
 TEST(StartupTest, AStoredFrameLargerThanTheScreenGivesTheDefaultFrame)
@@ -457,6 +482,42 @@ TEST(StartupTest, TheWindowsShowTheProgramsIcon)
             varies = host.Screen().IconPixel(x, y) != host.Screen().IconPixel(24, 24);
     }
     EXPECT_TRUE(varies);
+}
+
+TEST(RoutingTest, AlertsAndTheOpenPanelAreDialogsCentredOnTheMainWindow)
+{
+    ProgramHost host;
+    host.Start();
+    // Away from the screen's corner, so that centring is not clamping.
+    host.Locked([&] {
+        host.Main()->MoveTo(300, 200);
+        host.Main()->ResizeTo(699, 499);
+    });
+    host.Sync();
+    const display::Box main = host.Screen().State(host.MainId()).frame;
+    auto expectCentred = [&](display::WindowId dialog, const char* what) {
+        const display::headless::WindowState state = host.Screen().State(dialog);
+        EXPECT_EQ(state.parent, host.MainId()) << what << " is no dialog of the main window";
+        EXPECT_NEAR(state.frame.x + state.frame.width / 2.0, main.x + main.width / 2.0, 1) << what;
+        EXPECT_NEAR(state.frame.y + state.frame.height / 2.0, main.y + main.height / 2.0, 1)
+            << what;
+    };
+
+    host.SendToApp(BMessage(kMsgOpenPanel));
+    const display::WindowId panel = host.WaitForWindow("Morvalen: Open");
+    ASSERT_NE(panel, display::kNoWindow);
+    expectCentred(panel, "the Open panel");
+    host.Press(panel, app_test::kKeyEscape);
+    ASSERT_TRUE(host.WaitForNoWindow("Morvalen: Open"));
+
+    // The help alert (no help document lies beside the tests).
+    host.Locked([&] { host.Main()->MenuBar()->ItemAt(3)->Submenu()->ItemAt(0)->Invoke(); });
+    const display::WindowId alert = host.WaitForWindow("* Morvalen *");
+    ASSERT_NE(alert, display::kNoWindow);
+    expectCentred(alert, "the alert");
+    EXPECT_EQ(host.Screen().State(alert).flags & display::kWindowResizable, 0u);
+    host.Press(alert, app_test::kKeyU);
+    EXPECT_TRUE(host.WaitForNoWindow("* Morvalen *"));
 }
 
 TEST(RoutingTest, AMissingHelpDocumentIsReported)

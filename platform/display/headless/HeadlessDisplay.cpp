@@ -145,6 +145,20 @@ void HeadlessBackend::SetFlags(WindowId id, uint32 flags)
         w->state.flags = flags;
 }
 
+void HeadlessBackend::SetParent(WindowId id, WindowId parent)
+{
+    std::lock_guard lock(fLock);
+    if (Window* w = Find(id))
+        w->state.parent = parent;
+}
+
+Box HeadlessBackend::FrameOf(WindowId id)
+{
+    std::lock_guard lock(fLock);
+    Window* w = Find(id);
+    return w != nullptr ? w->state.frame : Box{};
+}
+
 void HeadlessBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
     std::lock_guard lock(fLock);
@@ -223,6 +237,20 @@ uint32 HeadlessBackend::IconPixel(int32 x, int32 y)
         return 0;
     const uint8* p = fIcon.data() + (static_cast<size_t>(y) * fIconWidth + x) * 4;
     return (uint32(p[3]) << 24) | (uint32(p[2]) << 16) | (uint32(p[1]) << 8) | p[0];
+}
+
+std::vector<Box> HeadlessBackend::Monitors()
+{
+    std::lock_guard lock(fLock);
+    std::vector<Box> all{fScreen};
+    all.insert(all.end(), fOtherMonitors.begin(), fOtherMonitors.end());
+    return all;
+}
+
+void HeadlessBackend::SetOtherMonitors(std::vector<Box> monitors)
+{
+    std::lock_guard lock(fLock);
+    fOtherMonitors = std::move(monitors);
 }
 
 void HeadlessBackend::SetScreenSize(int32 width, int32 height)

@@ -140,6 +140,11 @@ public:
                                int32 maxHeight) = 0;
     virtual void SetTitle(WindowId id, const std::string& title) = 0;
     virtual void SetFlags(WindowId id, uint32 flags) = 0;
+    // Makes the window a dialog of `parent` (kNoWindow: of none): the window
+    // manager keeps it above that window. Asked for before it is shown.
+    virtual void SetParent(WindowId /*id*/, WindowId /*parent*/) {}
+    // The window's frame as the backend knows it; empty for an unknown id.
+    virtual Box FrameOf(WindowId /*id*/) { return Box{}; }
 
     // Copies the rectangle `changed` (in the surface's coordinates) of the
     // window's framebuffer to the screen. The surface is only read during the
@@ -169,6 +174,8 @@ public:
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
+    // Every monitor in screen coordinates, the main one (ScreenFrame) first.
+    virtual std::vector<Box> Monitors() { return {ScreenFrame()}; }
 
     // Where the window's input method shows the text being composed and its
     // candidates: the caret of the text field that has the focus, in the

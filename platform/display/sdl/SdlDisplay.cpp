@@ -223,12 +223,15 @@ public:
                        int32 maxHeight) override;
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
+    void SetParent(WindowId id, WindowId parent) override;
+    Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
     bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    std::vector<Box> Monitors() override { return fMonitors; }
     void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
@@ -243,6 +246,7 @@ private:
         uint32 flags = 0;
         Box textInputArea; // given to the input method while the window has the keyboard
         bool fullScreen = false;
+        Box monitor; // the one it covers while full screen
         // Full screen through the desktop's state, not as a window over
         // the screen.
         bool desktopFullScreen = false;
@@ -278,10 +282,15 @@ private:
     bool DesktopHasFullScreen(SDL_Window* window) const;
     // Whole framebuffer to the window again (its surface was made anew).
     void Restage(WindowId id);
-    bool CoversScreen(const Box& f) const
+    // The monitor a frame covers whole (full screen), or null.
+    const Box* CoveredMonitor(const Box& f) const
     {
-        return f.x <= fScreen.x && f.y <= fScreen.y && f.x + f.width >= fScreen.x + fScreen.width &&
-               f.y + f.height >= fScreen.y + fScreen.height;
+        for (const Box& m : fMonitors) {
+            if (f.x <= m.x && f.y <= m.y && f.x + f.width >= m.x + m.width &&
+                f.y + f.height >= m.y + m.height)
+                return &m;
+        }
+        return nullptr;
     }
     void ReadStartupKeys();
     void GuardAgainstLostWakeUps();
@@ -313,7 +322,8 @@ private:
     std::map<WindowId, Window> fWindows;
     // The windows in the order they got the keyboard, the latest last.
     std::vector<WindowId> fKeyboardOrder;
-    Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
+    Box fScreen{0, 0, 1024, 768};        // set once, before Start() returns
+    std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
     std::string fStartupId;
@@ -415,6 +425,11 @@ void SdlBackend::Loop(std::promise<bool>* started)
     SDL_Rect bounds;
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
         fScreen = Box{bounds.x, bounds.y, bounds.w, bounds.h};
+    fMonitors = {fScreen};
+    for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
+        if (SDL_GetDisplayBounds(i, &bounds) == 0)
+            fMonitors.push_back(Box{bounds.x, bounds.y, bounds.w, bounds.h});
+    }
     ReadStartupKeys();
     SDL_StartTextInput();
     started->set_value(true);
@@ -692,8 +707,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         ev.x = static_cast<float>(e.button.x);
         ev.y = static_cast<float>(e.button.y);
         if (w->fullScreen) {
-            ev.x += static_cast<float>(fScreen.x - w->frame.x);
-            ev.y += static_cast<float>(fScreen.y - w->frame.y);
+            ev.x += static_cast<float>(w->monitor.x - w->frame.x);
+            ev.y += static_cast<float>(w->monitor.y - w->frame.y);
         }
         w->mouseX = ev.x;
         w->mouseY = ev.y;
@@ -712,8 +727,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         ev.x = static_cast<float>(e.motion.x);
         ev.y = static_cast<float>(e.motion.y);
         if (w->fullScreen) {
-            ev.x += static_cast<float>(fScreen.x - w->frame.x);
-            ev.y += static_cast<float>(fScreen.y - w->frame.y);
+            ev.x += static_cast<float>(w->monitor.x - w->frame.x);
+            ev.y += static_cast<float>(w->monitor.y - w->frame.y);
         }
         w->mouseX = ev.x;
         w->mouseY = ev.y;
@@ -758,8 +773,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
                 ev.x = static_cast<float>(gx - wx);
                 ev.y = static_cast<float>(gy - wy);
                 if (w->fullScreen) {
-                    ev.x += static_cast<float>(fScreen.x - w->frame.x);
-                    ev.y += static_cast<float>(fScreen.y - w->frame.y);
+                    ev.x += static_cast<float>(w->monitor.x - w->frame.x);
+                    ev.y += static_cast<float>(w->monitor.y - w->frame.y);
                 }
             }
             ev.paths.push_back(e.drop.file);
@@ -845,8 +860,8 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
         // A full-screen window is made where it will be shown.
         Box place = request.frame;
-        if (CoversScreen(request.frame))
-            place = fScreen;
+        if (const Box* monitor = CoveredMonitor(request.frame))
+            place = *monitor;
         SDL_Window* window =
             SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
                              std::max(place.height, 1), flags);
@@ -952,8 +967,9 @@ void SdlBackend::Activate(WindowId id)
 void SdlBackend::ApplyFrame(Window* w)
 {
     const Box& f = w->frame;
-    const bool full = CoversScreen(f);
-    if (full) {
+    const Box* monitor = CoveredMonitor(f);
+    if (monitor != nullptr) {
+        w->monitor = *monitor;
         if (!w->fullScreen) {
             w->fullScreen = true;
             w->placing = false;
@@ -966,8 +982,8 @@ void SdlBackend::ApplyFrame(Window* w)
             // the screen.
             SDL_SetWindowBordered(w->window, SDL_FALSE);
             SDL_SetWindowResizable(w->window, SDL_FALSE);
-            SDL_SetWindowPosition(w->window, fScreen.x, fScreen.y);
-            SDL_SetWindowSize(w->window, fScreen.width, fScreen.height);
+            SDL_SetWindowPosition(w->window, monitor->x, monitor->y);
+            SDL_SetWindowSize(w->window, monitor->width, monitor->height);
         }
         SDL_RaiseWindow(w->window);
         return;
@@ -1111,6 +1127,38 @@ void SdlBackend::SetTitle(WindowId id, const std::string& title)
     });
 }
 
+void SdlBackend::SetParent(WindowId id, WindowId parent)
+{
+    Call([&] {
+        Window* w = Find(id);
+        Window* p = Find(parent);
+        if (w == nullptr || p == nullptr || w == p)
+            return;
+        // Transient for the parent (X11), its child (Wayland).
+        SDL_SetWindowModalFor(w->window, p->window);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_X11) {
+            // Window managers read the type when the window is mapped.
+            ::Display* display = info.info.x11.display;
+            const Atom dialog = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+            XChangeProperty(display, info.info.x11.window,
+                            XInternAtom(display, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32,
+                            PropModeReplace, reinterpret_cast<const unsigned char*>(&dialog), 1);
+        }
+    });
+}
+
+Box SdlBackend::FrameOf(WindowId id)
+{
+    Box frame;
+    Call([&] {
+        if (Window* w = Find(id))
+            frame = w->frame;
+    });
+    return frame;
+}
+
 void SdlBackend::SetFlags(WindowId id, uint32 flags)
 {
     Call([&] {
@@ -1237,8 +1285,8 @@ void SdlBackend::FlushPresents()
             if (target == nullptr)
                 continue;
             // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
-            int32 ox = w.fullScreen ? fScreen.x - w.frame.x : 0;
-            int32 oy = w.fullScreen ? fScreen.y - w.frame.y : 0;
+            int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
+            int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
             int32 x0 = std::max({changed.x, 0, ox});
             int32 y0 = std::max({changed.y, 0, oy});
             int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});

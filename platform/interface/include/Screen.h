@@ -1,4 +1,5 @@
-// The screen a window is on. There is one, the main screen.
+// A monitor: the main screen (B_MAIN_SCREEN_ID), the one a window is on,
+// and the others in turn with SetToNext().
 #pragma once
 
 #include <GraphicsDefs.h>
@@ -20,9 +21,14 @@ public:
 
     // False when there is no screen to show windows on (no video device).
     bool IsValid() const;
-    status_t SetToNext() { return B_ERROR; }
-    // The screen in screen coordinates: (0, 0, width - 1, height - 1).
+    // The next monitor; B_ERROR, changing nothing, after the last.
+    status_t SetToNext();
+    // The monitor in screen coordinates; the main screen's is (0, 0,
+    // width - 1, height - 1).
     BRect Frame() const;
     color_space ColorSpace() const { return B_RGB32; }
-    screen_id ID() const { return B_MAIN_SCREEN_ID; }
+    screen_id ID() const { return screen_id{fIndex}; }
+
+private:
+    int32 fIndex = 0;
 };

@@ -155,6 +155,12 @@ public:
     status_t SetType(window_type type);
     status_t SetLook(window_look look);
     status_t SetFeel(window_feel feel);
+    // A dialog is shown as a dialog of the window of the program that was
+    // active last (the one it was opened from): the window manager keeps it
+    // above that window, and it appears centred on it. Windows with a modal
+    // feel are dialogs.
+    void SetDialog(bool dialog) { fDialog = dialog; }
+    bool IsDialog() const;
     uint32 Workspaces() const { return B_CURRENT_WORKSPACE; }
     void SetWorkspaces(uint32) {}
 
@@ -252,6 +258,7 @@ private:
     // outright just drops them.
     bool HasStalePixels() const { return !fStale.empty(); }
     void RepairStalePixels(const interface_private::IRect& area);
+    void PlaceAsDialog();
     void RepairAllStalePixels();
     void DropStalePixels(const interface_private::IRect& area);
 
@@ -274,6 +281,7 @@ private:
     int32 fShowLevel = 1; // hidden while > 0
     bool fMinimized = false;
     bool fActive = false;
+    bool fDialog = false;
     bool fStarted = false;
     BView* fTop; // the root of the tree, covering the window
     BView* fFocus = nullptr;

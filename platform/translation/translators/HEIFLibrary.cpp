@@ -74,6 +74,25 @@ int heif_image_handle_has_alpha_channel(const heif_image_handle* handle)
         gHEIF, "heif_image_handle_has_alpha_channel", 0, handle);
 }
 
+heif_color_profile_type heif_image_handle_get_color_profile_type(const heif_image_handle* handle)
+{
+    return call_library<&heif_image_handle_get_color_profile_type>(
+        gHEIF, "heif_image_handle_get_color_profile_type", heif_color_profile_type_not_present,
+        handle);
+}
+
+size_t heif_image_handle_get_raw_color_profile_size(const heif_image_handle* handle)
+{
+    return call_library<&heif_image_handle_get_raw_color_profile_size>(
+        gHEIF, "heif_image_handle_get_raw_color_profile_size", size_t(0), handle);
+}
+
+heif_error heif_image_handle_get_raw_color_profile(const heif_image_handle* handle, void* out)
+{
+    return call_library<&heif_image_handle_get_raw_color_profile>(
+        gHEIF, "heif_image_handle_get_raw_color_profile", kMissing, handle, out);
+}
+
 void heif_image_handle_release(const heif_image_handle* handle)
 {
     call_library_void<&heif_image_handle_release>(gHEIF, "heif_image_handle_release", handle);

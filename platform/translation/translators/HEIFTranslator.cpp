@@ -2,11 +2,13 @@
 // (rotation, mirroring, clean aperture) that libheif applies. Files are told
 // apart by their brands: AVIF for the AV1 brands, HEIF for the others.
 #include "BitmapWriter.h"
+#include "ColourProfile.h"
 #include "ImageTranslator.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include <libheif/heif.h>
 
@@ -158,12 +160,24 @@ public:
             out.Begin(uint32(w), uint32(h), alpha ? Alpha::kTransparent : Alpha::kOpaque);
         if (status != B_OK)
             return status;
+        // Colours of an embedded ICC profile are shown as sRGB.
+        std::unique_ptr<ProfileConversion> profile;
+        const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle.get());
+        if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+            std::vector<uint8> icc(heif_image_handle_get_raw_color_profile_size(handle.get()));
+            if (!icc.empty() &&
+                heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code ==
+                    heif_error_Ok)
+                profile = std::make_unique<ProfileConversion>(icc.data(), icc.size());
+        }
         for (int y = 0; y < h; y++) {
             uint8* row = out.Row(uint32(y));
             memcpy(row, plane + size_t(y) * size_t(stride), size_t(w) * 4);
             swap_red_blue(row, size_t(w));
             if (!alpha)
                 set_opaque(row, size_t(w));
+            if (profile != nullptr)
+                profile->Convert(row, uint32(w));
         }
         return B_OK;
     }

@@ -2,12 +2,15 @@
 // files, greyscale, RGB, YCbCr, CMYK and YCCK (Adobe's inverted form
 // included), turned upright by the EXIF orientation of the APP1 segment.
 #include "BitmapWriter.h"
+#include "ColourProfile.h"
 #include "ExifOrientation.h"
 #include "ImageTranslator.h"
 
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -137,10 +140,11 @@ void cmyk_to_bgra(uint8* row, uint32 width, bool inverted)
     }
 }
 
-// Everything between setjmp and the end lives in cinfo, source and error, so
-// a longjmp skips no destructor.
+// Everything between setjmp and the end lives in cinfo, source, error and
+// the caller's profile, so a longjmp skips no destructor.
 status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinfo,
-                ErrorManager& error, SourceManager& source)
+                ErrorManager& error, SourceManager& source,
+                std::unique_ptr<ProfileConversion>& profile)
 {
     cinfo.err = jpeg_std_error(&error.pub);
     error.pub.error_exit = error_exit;
@@ -167,6 +171,7 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
     source.progress.progress_monitor = progress_monitor;
     cinfo.progress = &source.progress;
     jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
 
     jpeg_read_header(&cinfo, TRUE);
     if (source.hitEnd || cinfo.image_width == 0 || cinfo.image_height == 0) {
@@ -180,6 +185,12 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     int orientation = orientation_of(&cinfo);
+    JOCTET* icc = nullptr;
+    unsigned int iccSize = 0;
+    if (!cmyk && jpeg_read_icc_profile(&cinfo, &icc, &iccSize) && icc != nullptr) {
+        profile = std::make_unique<ProfileConversion>(icc, iccSize);
+        free(icc);
+    }
 
     jpeg_start_decompress(&cinfo);
     if (source.hitEnd || cinfo.output_components != 4) {
@@ -212,6 +223,9 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
         if (cmyk) {
             for (uint32 i = 0; i < got; i++)
                 cmyk_to_bgra(rows[i], cinfo.output_width, cinfo.saw_Adobe_marker);
+        } else if (profile != nullptr && profile->Converts()) {
+            for (uint32 i = 0; i < got; i++)
+                profile->Convert(rows[i], cinfo.output_width);
         }
     }
     // An end that comes after the last row costs nothing of the picture.
@@ -240,7 +254,8 @@ public:
         jpeg_decompress_struct cinfo;
         ErrorManager error;
         auto* manager = new SourceManager;
-        status_t status = decode(source, out, cinfo, error, *manager);
+        std::unique_ptr<ProfileConversion> profile;
+        status_t status = decode(source, out, cinfo, error, *manager, profile);
         delete manager;
         return status;
     }

@@ -2,6 +2,7 @@
 // reduced to 8), palettes, tRNS transparency and Adam7 interlacing; turned
 // upright by the orientation of an eXIf chunk that precedes the image data.
 #include "BitmapWriter.h"
+#include "ColourProfile.h"
 #include "ExifOrientation.h"
 #include "ImageTranslator.h"
 
@@ -176,6 +177,13 @@ public:
         if (spng_get_exif(ctx.get(), &exif) == 0)
             orientation = exif_orientation(reinterpret_cast<const uint8*>(exif.data), exif.length);
 
+        // Colours of an embedded profile are shown as sRGB.
+        std::unique_ptr<ProfileConversion> profile;
+        spng_iccp iccp;
+        if (spng_get_iccp(ctx.get(), &iccp) == 0)
+            profile = std::make_unique<ProfileConversion>(iccp.profile, iccp.profile_len);
+        const bool converts = profile != nullptr && profile->Converts();
+
         status_t status = out.Begin(ihdr.width, ihdr.height,
                                     alpha ? Alpha::kTransparent : Alpha::kOpaque, orientation);
         if (status != B_OK)
@@ -207,14 +215,20 @@ public:
             if (e != 0 && e != SPNG_EOI)
                 return cut_short(e);
             done = row.row_num + 1;
-            if (!interlaced)
+            if (!interlaced) {
                 swap_red_blue(pixels, ihdr.width);
+                if (converts)
+                    profile->Convert(pixels, ihdr.width);
+            }
             if (e == SPNG_EOI)
                 break;
         }
         if (interlaced) {
-            for (uint32 y = 0; y < ihdr.height; y++)
+            for (uint32 y = 0; y < ihdr.height; y++) {
                 swap_red_blue(out.Row(y), ihdr.width);
+                if (converts)
+                    profile->Convert(out.Row(y), ihdr.width);
+            }
         }
         // The checksum of the last image data chunk follows its last row. A
         // file that ends there (without its end chunk) still has every row.

@@ -2,6 +2,7 @@
 // RGBA interface reads (grey, palette, RGB, RGBA, CMYK, YCbCr, bilevel ...),
 // turned upright by the Orientation tag.
 #include "BitmapWriter.h"
+#include "ColourProfile.h"
 #include "ImageTranslator.h"
 
 #include <cstdarg>
@@ -224,6 +225,13 @@ public:
         swap_red_blue(out.Row(0), count);
         if (alpha)
             unpremultiply(out.Row(0), count);
+        // Colours of an embedded profile are shown as sRGB.
+        uint32_t profileSize = 0;
+        void* profile = nullptr;
+        if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile != nullptr) {
+            ProfileConversion conversion(profile, profileSize);
+            conversion.Convert(out.Row(0), uint32(count));
+        }
         return B_OK;
     }
 

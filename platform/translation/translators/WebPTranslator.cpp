@@ -2,6 +2,7 @@
 // frame as shown on its canvas. Turned upright by the orientation of an EXIF
 // chunk.
 #include "BitmapWriter.h"
+#include "ColourProfile.h"
 #include "ExifOrientation.h"
 #include "ImageTranslator.h"
 
@@ -35,6 +36,32 @@ int orientation_of(const WebPData& data)
     }
     WebPDemuxDelete(demux);
     return orientation;
+}
+
+// The colour profile of the file (its ICCP chunk), if it has one.
+std::unique_ptr<ProfileConversion> profile_of(const WebPData& data)
+{
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr)
+        return nullptr;
+    std::unique_ptr<ProfileConversion> profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return profile;
+}
+
+// Colours of an embedded profile are shown as sRGB.
+void convert_profile(const WebPData& data, BitmapWriter& out)
+{
+    std::unique_ptr<ProfileConversion> profile = profile_of(data);
+    if (profile == nullptr || !profile->Converts())
+        return;
+    for (uint32 y = 0; y < out.Height(); y++)
+        profile->Convert(out.Row(y), out.Width());
 }
 
 status_t status_of(VP8StatusCode code)
@@ -76,6 +103,7 @@ status_t decode_animation(const WebPData& data, int orientation, BitmapWriter& o
         size_t rowBytes = size_t(info.canvas_width) * 4;
         for (uint32 y = 0; y < info.canvas_height; y++)
             memcpy(out.Row(y), canvas + y * rowBytes, rowBytes);
+        convert_profile(data, out);
     }
     WebPAnimDecoderDelete(decoder);
     return status;
@@ -132,7 +160,10 @@ public:
         config.output.u.RGBA.size = out.RowBytes() * out.Height();
         code = WebPDecode(bytes, length, &config);
         WebPFreeDecBuffer(&config.output);
-        return code == VP8_STATUS_OK ? B_OK : status_of(code);
+        if (code != VP8_STATUS_OK)
+            return status_of(code);
+        convert_profile(data, out);
+        return B_OK;
     }
 };
 

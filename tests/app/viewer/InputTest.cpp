@@ -229,10 +229,13 @@ TEST_F(InputTest, PressMarkedlySlowerThanTheRhythmIsFresh)
     Folder(300, 900);
     fHost->Open(fFolder / "1.png");
     for (int i = 0; i < 5; i++)
-        PressAfter(30000, kKeyDown, i + 1);
+        PressAfter(10000, kKeyDown, i + 1);
     ASSERT_EQ(Value(true), 614);
-    // The running average becomes (30 + 140) / 2 = 85 ms; 140 > 85 + 50.
-    PressAfter(140000, kKeyDown);
+    // The running average becomes (10 + 300) / 2 = 155 ms; 300 > 155 + 50,
+    // and 300 ms is no pause of 0.4 s. The rule reads the clock when the key
+    // is handled, so the real time a busy machine takes between the presses
+    // counts too: these figures leave it 190 ms.
+    PressAfter(300000, kKeyDown);
     EXPECT_EQ(Position(), 2u);
 }
 

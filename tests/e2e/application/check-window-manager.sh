@@ -1,5 +1,6 @@
 #!/bin/sh
-# The real executable under a window manager (openbox): full screen is the
+# The real executable under a window manager (openbox): the Open panel is a
+# dialog of the window, centred on it; full screen is the
 # desktop's full-screen state and covers the whole screen, leaving it gives
 # the window back its inside where it was, and a restart shows the window's
 # inside where it was at quit (no creeping by the manager's frame).
@@ -32,6 +33,38 @@ w=$(e2e_wait_window " - Morvalen$")
 e2e_wait_title "$w" "a.png - Morvalen" || fail=1
 e2e_wait_managed "$w" || fail=1
 normal=$(e2e_client_frame "$w")
+
+# The Open panel is a dialog of the window, centred on it.
+e2e_key "$w" ctrl+o
+if panel=$(e2e_wait_window "^Morvalen: Open$"); then
+    sleep 0.3
+    transient=$(xprop -id "$panel" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
+    [ "$((transient))" = "$w" ] ||
+        { echo "the panel is transient for '$transient', not the window $w" >&2; fail=1; }
+    xprop -id "$panel" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_DIALOG ||
+        { echo "the panel is no dialog" >&2; fail=1; }
+    # Centred, as far as the screen (800 x 600) allows.
+    set -- $normal
+    mx=$(($1 + $3 / 2)); my=$(($2 + $4 / 2))
+    set -- $(e2e_client_frame "$panel")
+    clamp() { v=$1; [ "$v" -gt "$3" ] && v=$3; [ "$v" -lt "$2" ] && v=$2; echo "$v"; }
+    ex=$(clamp $((mx - $3 / 2)) 0 $((800 - $3)))
+    ey=$(clamp $((my - $4 / 2)) 0 $((600 - $4)))
+    if [ $(($1 - ex)) -gt 1 ] || [ $((ex - $1)) -gt 1 ] || [ $(($2 - ey)) -gt 1 ] ||
+       [ $((ey - $2)) -gt 1 ]; then
+        echo "the panel is at $1,$2, not centred on the window at $ex,$ey" >&2
+        fail=1
+    fi
+    e2e_key "$panel" Escape
+    tries=50
+    while xdotool search --onlyvisible --name "^Morvalen: Open$" >/dev/null 2>&1 &&
+          [ "$tries" -gt 0 ]; do
+        sleep 0.1
+        tries=$((tries - 1))
+    done
+else
+    fail=1
+fi
 
 e2e_key "$w" Return
 e2e_wait_client_frame "$w" "0 0 800 600" || fail=1

@@ -576,7 +576,7 @@ heif_error write_heif(heif_context*, const void* data, size_t size, void* user)
 }
 } // namespace
 
-Bytes encode_heif(const Image& image, HeifKind kind)
+Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile)
 {
     heif_init(nullptr);
     heif_context* ctx = heif_context_alloc();
@@ -595,6 +595,8 @@ Bytes encode_heif(const Image& image, HeifKind kind)
     for (uint32 y = 0; y < image.height; y++)
         for (uint32 x = 0; x < image.width; x++)
             memcpy(plane + size_t(y) * stride + x * 3, image.At(x, y), 3);
+    if (!profile.empty())
+        heif_image_set_raw_color_profile(img, "prof", profile.data(), profile.size());
     heif_image_handle* handle = nullptr;
     heif_context_encode_image(ctx, img, encoder, nullptr, &handle);
     Bytes bytes;

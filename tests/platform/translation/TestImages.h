@@ -81,7 +81,8 @@ enum class TiffKind { kRGB, kRGBA, kGrey, kPalette, kCMYK };
 Bytes encode_tiff(const Image& image, TiffKind kind, int orientation = 1);
 
 enum class HeifKind { kHEVC, kAV1 };
-Bytes encode_heif(const Image& image, HeifKind kind);
+// With a profile, the ICC profile the file carries.
+Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile = {});
 
 Bytes encode_jxl_lossless(const Image& image);
 

@@ -36,8 +36,9 @@ struct WindowState {
     int32 maxWidth = 1 << 20;
     int32 minHeight = 0;
     int32 maxHeight = 1 << 20;
-    int32 presents = 0; // how many times a frame was presented
-    Box textInputArea;  // where the input method would show its candidates
+    int32 presents = 0;          // how many times a frame was presented
+    WindowId parent = kNoWindow; // the window it is a dialog of
+    Box textInputArea;           // where the input method would show its candidates
 };
 
 // Use the keyboard's current state for an injected event's modifiers.
@@ -60,12 +61,15 @@ public:
                        int32 maxHeight) override;
     void SetTitle(WindowId id, const std::string& title) override;
     void SetFlags(WindowId id, uint32 flags) override;
+    void SetParent(WindowId id, WindowId parent) override;
+    Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
     bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
     Box ScreenFrame() override;
+    std::vector<Box> Monitors() override;
     void SetTextInputArea(WindowId id, Box area) override;
 
     void SetIcon(const Surface& icon) override;
@@ -79,6 +83,8 @@ public:
     uint32 IconPixel(int32 x, int32 y);
 
     void SetScreenSize(int32 width, int32 height);
+    // Monitors beside the main screen, in screen coordinates.
+    void SetOtherMonitors(std::vector<Box> monitors);
 
     std::vector<WindowId> Windows();
     // The first window with this title, kNoWindow if none.
@@ -145,6 +151,7 @@ private:
     std::map<WindowId, Window> fWindows;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
+    std::vector<Box> fOtherMonitors;
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;

@@ -1,0 +1,244 @@
+// Images with an embedded colour profile are shown in sRGB: a wide-gamut
+// (Adobe RGB-like) profile embedded in a PNG (iCCP), a JPEG (APP2), a WebP
+// (ICCP), a TIFF (its ICC profile tag) and a HEIF (its colr box)
+// gives, for each colour, what Little CMS's own calculator (transicc) makes
+// of it; without a profile the pixels stay as stored.
+#include "TestImages.h"
+#include "translators/ColourProfile.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#define TIFF_DISABLE_DEPRECATED
+#include <tiffio.h>
+#include <webp/mux.h>
+#include <zlib.h>
+
+namespace
+{
+
+using test::Bytes;
+using test::Image;
+
+constexpr uint32 kBlock = 16;
+const uint8 kColours[][3] = {
+    {200, 40, 40}, {120, 160, 80}, {128, 128, 128}, {180, 120, 60}, {60, 90, 200}, {30, 200, 190},
+};
+constexpr uint32 kCount = sizeof(kColours) / sizeof(kColours[0]);
+
+Bytes WideGamutProfile()
+{
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+Image Blocks()
+{
+    Image image{kBlock * kCount, kBlock, {}};
+    image.rgba.resize(size_t(image.width) * image.height * 4);
+    for (uint32 y = 0; y < image.height; y++) {
+        for (uint32 x = 0; x < image.width; x++) {
+            uint8* p = image.At(x, y);
+            memcpy(p, kColours[x / kBlock], 3);
+            p[3] = 255;
+        }
+    }
+    return image;
+}
+
+void Append32(Bytes* bytes, uint32 v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes->push_back(uint8(v >> shift));
+}
+
+// The PNG with an iCCP chunk after its header chunk.
+Bytes WithIccp(const Bytes& png, const Bytes& profile)
+{
+    uLongf packedSize = compressBound(profile.size());
+    Bytes packed(packedSize);
+    compress(packed.data(), &packedSize, profile.data(), profile.size());
+    packed.resize(packedSize);
+    Bytes chunk = {'i', 'C', 'C', 'P', 'w', 'i', 'd', 'e', 0, 0};
+    chunk.insert(chunk.end(), packed.begin(), packed.end());
+    Bytes out(png.begin(), png.begin() + 33); // signature and IHDR
+    Append32(&out, uint32(chunk.size() - 4));
+    out.insert(out.end(), chunk.begin(), chunk.end());
+    Append32(&out, uint32(crc32(0, chunk.data(), uInt(chunk.size()))));
+    out.insert(out.end(), png.begin() + 33, png.end());
+    return out;
+}
+
+// The JPEG with an APP2 ICC_PROFILE segment after its start.
+Bytes WithApp2(const Bytes& jpeg, const Bytes& profile)
+{
+    Bytes segment = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, 1, 1};
+    segment.insert(segment.end(), profile.begin(), profile.end());
+    const size_t length = segment.size() + 2;
+    Bytes out = {jpeg[0], jpeg[1], 0xff, 0xe2, uint8(length >> 8), uint8(length)};
+    out.insert(out.end(), segment.begin(), segment.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+// The WebP with an ICCP chunk (the muxer makes the extended header for it).
+Bytes WithIccpChunk(const Bytes& webp, const Bytes& profile)
+{
+    WebPData image = {webp.data(), webp.size()};
+    WebPMux* mux = WebPMuxCreate(&image, 1);
+    WebPData icc = {profile.data(), profile.size()};
+    WebPMuxSetChunk(mux, "ICCP", &icc, 1);
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    WebPMuxAssemble(mux, &assembled);
+    Bytes out(assembled.bytes, assembled.bytes + assembled.size);
+    WebPDataClear(&assembled);
+    WebPMuxDelete(mux);
+    return out;
+}
+
+// An RGB TIFF of the picture with the profile in its ICC profile tag.
+Bytes TiffWithProfile(const Image& image, const Bytes& profile)
+{
+    const std::string path = test::temporary_folder() + "/profiled.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, image.width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, image.height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, image.height);
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, uint32(profile.size()), profile.data());
+    std::vector<uint8> row(size_t(image.width) * 3);
+    for (uint32 y = 0; y < image.height; y++) {
+        for (uint32 x = 0; x < image.width; x++)
+            memcpy(&row[x * 3], image.At(x, y), 3);
+        TIFFWriteScanline(tif, row.data(), y, 0);
+    }
+    TIFFClose(tif);
+    return test::read_file(path);
+}
+
+// What transicc makes of each colour (bounded to the sRGB cube).
+std::vector<std::array<double, 3>> Reference(const Bytes& profile)
+{
+    const std::string folder = test::temporary_folder();
+    test::write_file(folder + "/wide.icc", profile);
+    std::string input;
+    for (const auto& c : kColours)
+        input +=
+            std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
+    test::write_file(folder + "/colours.txt", Bytes(input.begin(), input.end()));
+    const std::string command = "transicc -n -s -t0 -i" + folder + "/wide.icc -o'*sRGB' < " +
+                                folder + "/colours.txt 2>/dev/null";
+    std::vector<std::array<double, 3>> values;
+    if (FILE* out = popen(command.c_str(), "r")) {
+        std::array<double, 3> v;
+        while (fscanf(out, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
+            values.push_back(v);
+        pclose(out);
+    }
+    return values;
+}
+
+} // namespace
+
+TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
+{
+    const Bytes profile = WideGamutProfile();
+    const auto reference = Reference(profile);
+    ASSERT_EQ(reference.size(), kCount) << "transicc (liblcms2-utils) must be installed";
+    // The profile does change colours: the test sees a conversion.
+    EXPECT_GT(std::fabs(reference[0][0] - kColours[0][0]), 20);
+
+    const Image blocks = Blocks();
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        double tolerance;
+    } cases[] = {
+        {"PNG", WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), profile), 1.5},
+        {"JPEG", WithApp2(test::encode_jpeg(blocks, test::JpegKind::kBaseline, 100), profile), 4},
+        {"WebP", WithIccpChunk(test::encode_webp(blocks, true), profile), 1.5},
+        {"TIFF", TiffWithProfile(blocks, profile), 1.5},
+        {"HEIF", test::encode_heif(blocks, test::HeifKind::kHEVC, profile), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::Decoded d = test::decode(c.bytes);
+        ASSERT_EQ(d.translated, B_OK);
+        const Image shown = test::image_of(*d.bitmap);
+        for (uint32 i = 0; i < kCount; i++) {
+            const uint8* p = shown.At(i * kBlock + kBlock / 2, kBlock / 2);
+            for (int channel = 0; channel < 3; channel++)
+                EXPECT_NEAR(p[channel], reference[i][channel], c.tolerance)
+                    << "colour " << i << ", channel " << channel;
+        }
+    }
+}
+
+TEST(ColourProfile, WithoutAProfileOrWithAGreyOneThePixelsStayAsStored)
+{
+    const Image blocks = Blocks();
+    test::Decoded plain = test::decode(test::encode_png(blocks, test::PngKind::kRGB8));
+    ASSERT_EQ(plain.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*plain.bitmap), blocks).largest, 0);
+
+    // A profile of another colour space than the pixels' is not applied.
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    Bytes bytes(size);
+    cmsSaveProfileToMem(grey, bytes.data(), &size);
+    cmsCloseProfile(grey);
+    test::Decoded other =
+        test::decode(WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), bytes));
+    ASSERT_EQ(other.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*other.bitmap), blocks).largest, 0);
+}
+
+// A profile that describes sRGB itself (as most cameras and editors embed)
+// costs nothing: no conversion is made for it.
+TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
+{
+    auto bytes_of = [](cmsHPROFILE profile) {
+        cmsUInt32Number size = 0;
+        cmsSaveProfileToMem(profile, nullptr, &size);
+        Bytes bytes(size);
+        cmsSaveProfileToMem(profile, bytes.data(), &size);
+        cmsCloseProfile(profile);
+        return bytes;
+    };
+    // sRGB as Little CMS makes it, and made again from its primaries and curve.
+    const Bytes builtIn = bytes_of(cmsCreate_sRGBProfile());
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.30, 0.60, 1}, {0.15, 0.06, 1}};
+    const double parameters[] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, parameters);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const Bytes remade = bytes_of(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    EXPECT_FALSE(BPrivate::ProfileConversion(builtIn.data(), builtIn.size()).Converts());
+    EXPECT_FALSE(BPrivate::ProfileConversion(remade.data(), remade.size()).Converts());
+    const Bytes wide = WideGamutProfile();
+    EXPECT_TRUE(BPrivate::ProfileConversion(wide.data(), wide.size()).Converts());
+}
