@@ -41,6 +41,9 @@ namespace
 
 constexpr float kScrollBarWidth = 14;
 constexpr float kPopUpHeight = 25;
+// The least room left for typing an extension, and for the list of them.
+constexpr float kMinExtEntryWidth = 60;
+constexpr float kMinExtListWidth = 80;
 
 template <typename T> T* find_in(const BView* parent, const char* name)
 {
@@ -247,6 +250,11 @@ void TPrefView::AddCodeControls()
     BView* colors = fTabColors != nullptr ? fTabColors->View() : nullptr;
     BView* etc = fTabEtc != nullptr ? fTabEtc->View() : nullptr;
     const BRect bounds = Bounds();
+    fLayoutWidth = bounds.Width();
+    if (fTxtCtrlAddCommentFileExt != nullptr)
+        fLayoutExtRight = fTxtCtrlAddCommentFileExt->Frame().right;
+    if (fButtonAddCommentFileExt != nullptr)
+        fLayoutButtonsLeft = fButtonAddCommentFileExt->Frame().left;
 
     if (comment != nullptr && fTxtCtrlCommentFontSize != nullptr &&
         fTxtCtrlCommentMargin != nullptr) {
@@ -386,6 +394,7 @@ void TPrefView::SetViewLabels()
         fButtonRemoveCommentFileExt->SetLabel(merged(format, "R", "<< Remove").c_str());
         adjust_button_width(fButtonRemoveCommentFileExt);
     }
+    FitCommentFileExtRow();
     if (fMFieldCommentEncoding != nullptr) {
         fMFieldCommentEncoding->SetLabel(merged(format, "E", "Encoding: ").c_str());
         adjust_mfield_divider(fMFieldCommentEncoding);
@@ -418,6 +427,58 @@ void TPrefView::SetViewLabels()
         fButtonOK->SetLabel(be_locale->GetString("OK"));
     if (fTabViewPref != nullptr)
         fTabViewPref->Invalidate();
+}
+
+void TPrefView::FitCommentFileExtRow()
+{
+    BTextControl* field = fTxtCtrlAddCommentFileExt;
+    BButton* add = fButtonAddCommentFileExt;
+    BButton* remove = fButtonRemoveCommentFileExt;
+    if (field == nullptr || add == nullptr || remove == nullptr || fScrlView == nullptr ||
+        fLViewCommentFileExts == nullptr)
+        return;
+    // Measured from the layout's places each time, so that a shorter label
+    // after a change of language gives the room back.
+    const BRect frame = field->Frame();
+    const float fieldRight =
+        std::max(fLayoutExtRight, std::ceil(frame.left + field->Divider() + kMinExtEntryWidth));
+    field->ResizeTo(fieldRight - frame.left, frame.Height());
+    const float buttonsLeft = std::max(fLayoutButtonsLeft, fieldRight + 10);
+    add->MoveTo(buttonsLeft, add->Frame().top);
+    remove->MoveTo(buttonsLeft, remove->Frame().top);
+    const float listLeft = std::max(add->Frame().right, remove->Frame().right) + 10;
+    const float layoutListRight = fLayoutWidth - 10 - kScrollBarWidth;
+    GrowTo(std::max(0.0f, listLeft + kMinExtListWidth - layoutListRight));
+
+    // The list sits inside its scroll view, which follows the list's edges.
+    const BRect list = fLViewCommentFileExts->Frame().OffsetByCopy(fScrlView->Frame().LeftTop());
+    const float listRight = Bounds().right - 10 - kScrollBarWidth;
+    fScrlView->MoveBy(listLeft - list.left, 0);
+    fScrlView->ResizeBy((listRight - list.right) - (listLeft - list.left), 0);
+}
+
+void TPrefView::GrowTo(float growth)
+{
+    const float delta = growth - fGrowth;
+    if (delta == 0)
+        return;
+    fGrowth = growth;
+    ResizeBy(delta, 0);
+    if (fTabViewPref != nullptr) {
+        fTabViewPref->ResizeBy(delta, 0);
+        // The shown tab's view follows the tab view; the others are out of
+        // the tree until shown.
+        for (BTab* tab : {fTabComment, fTabColors, fTabEtc}) {
+            if (tab != nullptr && tab->View() != nullptr && tab->View()->Parent() == nullptr)
+                tab->View()->ResizeBy(delta, 0);
+        }
+    }
+    for (BButton* button : {fButtonCancel, fButtonOK}) {
+        if (button != nullptr)
+            button->MoveBy(delta, 0);
+    }
+    if (Window() != nullptr)
+        Window()->ResizeTo(Frame().right, Frame().bottom);
 }
 
 void TPrefView::SetMFieldCommentFontFamily()

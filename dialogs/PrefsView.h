@@ -178,7 +178,18 @@ private:
     // Writes value into *field and announces it, unless it is what the field
     // already holds (a text the program itself put in the field).
     void SetNumber(float* field, float value, uint32 code);
+    // Moves the extension field, its two buttons and the list apart where
+    // their labels have outgrown the layout, widening the dialog when the
+    // list would be left too narrow.
+    void FitCommentFileExtRow();
+    void GrowTo(float growth);
 
     BScrollView* fScrlView = nullptr;
+    // The layout's own places for what FitCommentFileExtRow() moves, and
+    // how much wider than its layout the dialog is now.
+    float fLayoutExtRight = 0;
+    float fLayoutButtonsLeft = 0;
+    float fLayoutWidth = 0;
+    float fGrowth = 0;
     TPrefs fSavedPrefs;
 };

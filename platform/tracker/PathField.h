@@ -1,18 +1,16 @@
-// A one-line field in which the user types a path: a framed view holding a
-// text view that never wraps and scrolls sideways to keep the caret in
-// sight. Enter posts the field's message to its window; Escape and Tab go on
-// to the parent views.
+// The one-line field in which the user types a path: a text field with
+// everything a text field does (selection by keys and mouse, the
+// clipboard). Enter posts the field's message to its window; leaving the
+// field acts on nothing, so that a half-typed path is never opened by
+// clicking elsewhere. Escape and Tab go on to the parent views.
 #pragma once
 
-#include <View.h>
-
-class BMessage;
-class BTextView;
+#include <TextControl.h>
 
 namespace BPrivate
 {
 
-class PathField : public BView
+class PathField : public BTextControl
 {
 public:
     // Takes ownership of `enterMessage`.
@@ -20,20 +18,14 @@ public:
     ~PathField() override;
 
     // Replaces the text and puts the caret at its end.
-    void SetText(const char* text);
-    const char* Text() const;
-    BTextView* TextView() const { return fText; }
-
-    void Draw(BRect updateRect) override;
-    void MouseDown(BPoint where) override;
+    void SetText(const char* text) override;
+    // Coming in by the keyboard (Tab, or a path begun in the list) goes on
+    // at the end of the path rather than selecting it.
     void MakeFocus(bool focus = true) override;
-
-    // Posts a copy of the message to the window (called for Enter).
-    void Entered();
+    void KeyDown(const char* bytes, int32 numBytes) override;
 
 private:
-    BTextView* fText;
-    BMessage* fMessage;
+    BMessage* fEnterMessage;
 };
 
 } // namespace BPrivate

@@ -149,57 +149,59 @@ uint32 code_of(BView* view)
 
 } // namespace
 
-// The frames are those before labelling widens a control (left and top keep).
+// The frames are those before labelling widens a control (left and top
+// keep) or pushes it aside (top keeps).
 TEST_F(PrefsDialogTest, TheLayoutHasItsViewsFramesCodesAndLabels)
 {
+    enum Fit { kExact, kWidened, kMoved };
     struct Row {
         BView* view;
         const char* name;
-        BRect frame; // (left, top) always; right and bottom unless widened
-        bool widened;
+        BRect frame; // exact; (left, top) and height when widened; top and height when moved
+        Fit fit;
         uint32 code;
         const char* label;
     };
     Do([&](TPrefView* v) {
         const Row rows[] = {
-            {v->fCBoxEnableComment, "CBoxEnableComment", BRect(10, 10, 31, 26), true, 'cecm',
+            {v->fCBoxEnableComment, "CBoxEnableComment", BRect(10, 10, 31, 26), kWidened, 'cecm',
              "Enable Comment(C)"},
-            {v->fBoxCommentAlign, "BoxCommentAlign", BRect(10, 40, 210, 90), false, 0, "Position"},
-            {v->fRButtonCommentAlignTop, "RButtonCommentAlignTop", BRect(10, 20, 31, 35), true,
+            {v->fBoxCommentAlign, "BoxCommentAlign", BRect(10, 40, 210, 90), kExact, 0, "Position"},
+            {v->fRButtonCommentAlignTop, "RButtonCommentAlignTop", BRect(10, 20, 31, 35), kWidened,
              'rcat', "Top(T)"},
             {v->fRButtonCommentAlignBottom, "RButtonCommentAlignBottom", BRect(100, 20, 121, 35),
-             true, 'rcab', "Bottom(B)"},
-            {v->fTxtCtrlCommentMargin, "TxtCtrlCommentMargin", BRect(10, 105, 210, 122), false,
+             kWidened, 'rcab', "Bottom(B)"},
+            {v->fTxtCtrlCommentMargin, "TxtCtrlCommentMargin", BRect(10, 105, 210, 122), kExact,
              'tcmc', "Margin(M): "},
-            {v->fTxtCtrlCommentPadding, "TxtCtrlCommentPadding", BRect(220, 105, 420, 122), false,
+            {v->fTxtCtrlCommentPadding, "TxtCtrlCommentPadding", BRect(220, 105, 420, 122), kExact,
              'tcpc', "Padding(P): "},
-            {v->fTxtCtrlCommentFontSize, "TxtCtrlCommentFontSize", BRect(220, 135, 420, 152), false,
-             'tcsc', "Size(S): "},
+            {v->fTxtCtrlCommentFontSize, "TxtCtrlCommentFontSize", BRect(220, 135, 420, 152),
+             kExact, 'tcsc', "Size(S): "},
             {v->fTxtCtrlAddCommentFileExt, "TxtCtrlAddCommentFileExt", BRect(10, 170, 210, 187),
-             false, 'tacc', "Extension of Comment File(X): "},
+             kWidened, 'tacc', "Extension of Comment File(X): "},
             {v->fButtonAddCommentFileExt, "ButtonAddCommentFileExt", BRect(220, 170, 300, 192),
-             true, 'acfe', "Add >>(A)"},
+             kMoved, 'acfe', "Add >>(A)"},
             {v->fButtonRemoveCommentFileExt, "ButtonRemoveCommentFileExt",
-             BRect(220, 200, 300, 222), true, 'rcfe', "<< Remove(R)"},
-            {v->fMFieldCommentFontFace, "MFieldCommentFontFace", BRect(10, 135, 210, 160), false, 0,
-             "Font(F): "},
-            {v->fLViewCommentFileExts, "LViewCommentFileExts", BRect(310, 170, 406, 225), false,
+             BRect(220, 200, 300, 222), kMoved, 'rcfe', "<< Remove(R)"},
+            {v->fMFieldCommentFontFace, "MFieldCommentFontFace", BRect(10, 135, 210, 160), kExact,
+             0, "Font(F): "},
+            {v->fLViewCommentFileExts, "LViewCommentFileExts", BRect(310, 170, 406, 225), kMoved,
              'lcfe', ""},
-            {v->fBoxColSample, "BoxColSample", BRect(10, 40, 80, 108), false, 0, ""},
-            {v->fColCtrlCol, "ColCtrlCol", BRect(90, 40, 420, 108), false, 'cclc', ""},
-            {v->fSliderColAlpha, "SliderColAlpha", BRect(10, 120, 420, 166), false, 'scac',
+            {v->fBoxColSample, "BoxColSample", BRect(10, 40, 80, 108), kExact, 0, ""},
+            {v->fColCtrlCol, "ColCtrlCol", BRect(90, 40, 420, 108), kExact, 'cclc', ""},
+            {v->fSliderColAlpha, "SliderColAlpha", BRect(10, 120, 420, 166), kExact, 'scac',
              "Opacity(P)"},
-            {v->fMFieldColTarget, "MFieldColTarget", BRect(10, 10, 215, 35), false, 0,
+            {v->fMFieldColTarget, "MFieldColTarget", BRect(10, 10, 215, 35), kExact, 0,
              "Target(T): "},
-            {v->fCBoxEnablePreload, "CBoxEnablePreload", BRect(10, 40, 310, 56), true, 'cepl',
+            {v->fCBoxEnablePreload, "CBoxEnablePreload", BRect(10, 40, 310, 56), kWidened, 'cepl',
              "Enable Pre-load(P)"},
-            {v->fMFieldDispOpt, "MFieldDispOpt", BRect(10, 10, 344, 35), false, 0,
+            {v->fMFieldDispOpt, "MFieldDispOpt", BRect(10, 10, 344, 35), kExact, 0,
              "Display Option(I): "},
-            {v->fButtonHelp, "ButtonHelp", BRect(20, 310, 100, 332), false, '_hlp', "Help(F1)"},
-            {v->fButtonDefaults, "ButtonDefaults", BRect(110, 310, 190, 332), false, '_dfl',
+            {v->fButtonHelp, "ButtonHelp", BRect(20, 310, 100, 332), kExact, '_hlp', "Help(F1)"},
+            {v->fButtonDefaults, "ButtonDefaults", BRect(110, 310, 190, 332), kExact, '_dfl',
              "Defaults(D)"},
-            {v->fButtonCancel, "ButtonCancel", BRect(240, 310, 320, 332), false, '_cnc', "Cancel"},
-            {v->fButtonOK, "ButtonOK", BRect(330, 310, 410, 332), false, 0x005F6F6B, "OK"},
+            {v->fButtonCancel, "ButtonCancel", BRect(240, 310, 320, 332), kMoved, '_cnc', "Cancel"},
+            {v->fButtonOK, "ButtonOK", BRect(330, 310, 410, 332), kMoved, 0x005F6F6B, "OK"},
         };
         for (const Row& r : rows) {
             ASSERT_NE(r.view, nullptr) << r.name;
@@ -208,16 +210,35 @@ TEST_F(PrefsDialogTest, TheLayoutHasItsViewsFramesCodesAndLabels)
             // The list lies inside its scroll view's border.
             if (r.view == v->fLViewCommentFileExts)
                 f.OffsetBy(r.view->Parent()->Frame().LeftTop());
-            EXPECT_EQ(f.LeftTop(), r.frame.LeftTop()) << r.name;
-            if (!r.widened)
+            if (r.fit == kExact) {
                 EXPECT_EQ(f, r.frame) << r.name;
-            else
-                EXPECT_EQ(f.Height(), r.frame.Height()) << r.name;
+            }
+            if (r.fit == kWidened) {
+                EXPECT_EQ(f.LeftTop(), r.frame.LeftTop()) << r.name;
+            }
+            EXPECT_EQ(f.top, r.frame.top) << r.name;
+            EXPECT_EQ(f.Height(), r.frame.Height()) << r.name;
             EXPECT_EQ(code_of(r.view), r.code) << r.name;
             EXPECT_EQ(label_of(r.view), r.label) << r.name;
         }
-        EXPECT_EQ(v->Frame(), BRect(0, 0, 430, 350));
-        EXPECT_EQ(v->fTabViewPref->Frame(), BRect(0, 5, 430, 295));
+        // The labels that outgrow the extension row push the buttons and the
+        // list aside; the dialog widens by what the list would lose.
+        const BRect add = v->fButtonAddCommentFileExt->Frame();
+        const BRect remove = v->fButtonRemoveCommentFileExt->Frame();
+        EXPECT_GE(add.left, 220);
+        EXPECT_EQ(remove.left, add.left);
+        EXPECT_GE(add.left, v->fTxtCtrlAddCommentFileExt->Frame().right + 10);
+        BRect list = v->fLViewCommentFileExts->Frame();
+        list.OffsetBy(v->fLViewCommentFileExts->Parent()->Frame().LeftTop());
+        EXPECT_EQ(list.left, std::max(add.right, remove.right) + 10);
+        EXPECT_EQ(list.right, v->Bounds().right - 10 - 14);
+        const float width = v->Bounds().Width();
+        EXPECT_GE(width, 430);
+        EXPECT_EQ(v->Frame(), BRect(0, 0, width, 350));
+        EXPECT_EQ(v->fTabViewPref->Frame(), BRect(0, 5, width, 295));
+        EXPECT_EQ(v->fButtonCancel->Frame(),
+                  BRect(240, 310, 320, 332).OffsetByCopy(width - 430, 0));
+        EXPECT_EQ(v->fButtonOK->Frame(), BRect(330, 310, 410, 332).OffsetByCopy(width - 430, 0));
         EXPECT_EQ(v->fTabViewPref->CountTabs(), 3);
         EXPECT_EQ(v->fTabViewPref->Selection(), 0);
         EXPECT_STREQ(v->fTabComment->Label(), "Comment");
@@ -227,7 +248,7 @@ TEST_F(PrefsDialogTest, TheLayoutHasItsViewsFramesCodesAndLabels)
         const BRect scroll = v->fLViewCommentFileExts->Parent()->Frame();
         EXPECT_EQ(v->fMFieldCommentEncoding->Frame(),
                   BRect(10, scroll.bottom + 10, 210, scroll.bottom + 35));
-        EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, 430, 350));
+        EXPECT_EQ(fWindow->Bounds(), BRect(0, 0, width, 350));
         EXPECT_EQ(fWindow->DefaultButton(), v->fButtonOK);
         // Pop-ups: four encodings around a separator, six display options, three targets.
         BMenu* encodings = v->fMFieldCommentEncoding->Menu();
@@ -244,6 +265,71 @@ TEST_F(PrefsDialogTest, TheLayoutHasItsViewsFramesCodesAndLabels)
         EXPECT_EQ(v->fMFieldColTarget->Menu()->CountItems(), 3);
         EXPECT_EQ(v->fLViewCommentFileExts->CountItems(), 3);
     });
+}
+
+// What the dialog shows must be readable in every language: no control of
+// a tab (or of the dialog, or of a box) covers another or reaches past its
+// parent, every label fits before its field, and every text and pop-up
+// field keeps room for its content.
+TEST_F(PrefsDialogTest, NoControlIsCoveredCutOffOrLeftTooNarrowInEitherLanguage)
+{
+    constexpr float kLeastField = 40;
+    auto check = [&](const char* language) {
+        Do([&](TPrefView* v) {
+            EXPECT_EQ(fWindow->Bounds(), v->Frame()) << language;
+            std::vector<BView*> parents = {v};
+            for (BTab* tab : {v->fTabComment, v->fTabColors, v->fTabEtc})
+                parents.push_back(tab->View());
+            parents.push_back(v->fBoxCommentAlign);
+            for (BView* parent : parents) {
+                // A tab's view shows only as much as the tab view's
+                // container around it (the shown one's parent).
+                BRect inside = parent->Bounds();
+                if (parent != v && parent != v->fBoxCommentAlign)
+                    inside = inside & v->fTabComment->View()->Parent()->Bounds();
+                std::vector<BView*> children;
+                for (int32 i = 0; i < parent->CountChildren(); i++)
+                    children.push_back(parent->ChildAt(i));
+                for (size_t i = 0; i < children.size(); i++) {
+                    BView* a = children[i];
+                    EXPECT_TRUE(inside.Contains(a->Frame()))
+                        << language << ": " << a->Name() << " reaches past " << parent->Name();
+                    for (size_t j = i + 1; j < children.size(); j++)
+                        EXPECT_FALSE(a->Frame().Intersects(children[j]->Frame()))
+                            << language << ": " << a->Name() << " and " << children[j]->Name();
+                    if (auto* text = dynamic_cast<BTextControl*>(a)) {
+                        EXPECT_GE(text->TextRect().Width(), kLeastField)
+                            << language << ": " << a->Name();
+                        EXPECT_GE(text->Divider(), text->StringWidth(text->Label()))
+                            << language << ": " << a->Name();
+                    }
+                    if (auto* field = dynamic_cast<BMenuField*>(a)) {
+                        EXPECT_GE(field->Bounds().Width() - field->Divider(), kLeastField)
+                            << language << ": " << a->Name();
+                        EXPECT_GE(field->Divider(), field->StringWidth(field->Label()))
+                            << language << ": " << a->Name();
+                    }
+                }
+            }
+        });
+    };
+    check("en");
+    float englishWidth = 0;
+    Do([&](TPrefView* v) { englishWidth = v->Bounds().Width(); });
+    ASSERT_EQ(write_language_setting("ja"), B_OK);
+    fHost.SendToApp(BMessage(B_LANGUAGE_CHANGED));
+    Settle();
+    Settle();
+    EXPECT_NE(fHost.WaitForWindow("設定"), display::kNoWindow);
+    check("ja");
+    // Back in English the dialog takes the same room as at first.
+    ASSERT_EQ(write_language_setting("en"), B_OK);
+    fHost.SendToApp(BMessage(B_LANGUAGE_CHANGED));
+    Settle();
+    Settle();
+    EXPECT_NE(fHost.WaitForWindow("Preferences"), display::kNoWindow);
+    check("en again");
+    Do([&](TPrefView* v) { EXPECT_EQ(v->Bounds().Width(), englishWidth); });
 }
 
 TEST_F(PrefsDialogTest, EachControlWritesThePreferenceThenSendsItsNotice)

@@ -32,7 +32,6 @@ trap 'e2e_stop' EXIT
 # bottom, 100 pixels from its right edge: the comment box darkens one of
 # them.
 bands() { # WINDOW
-    sleep 0.4
     e2e_screenshot "$work/shot.png"
     eval "$(xdotool getwindowgeometry --shell "$1")"
     # The image fills the viewer below the menu bar and above the status bar.
@@ -40,32 +39,53 @@ bands() { # WINDOW
     bottom=$(e2e_pixel "$work/shot.png" $((X + WIDTH - 100)) $((Y + HEIGHT - 14 - 30)))
     echo "$top $bottom"
 }
+
+# comment_at WINDOW top|bottom: waits until the comment box is shown at that
+# end of the picture only; prints the bands seen last when it never is.
+comment_at() {
+    tries=100
+    while :; do
+        set -- "$1" "$2" $(bands "$1")
+        case $2 in
+        top) [ "$3" != "$blue" ] && [ "$4" = "$blue" ] && return 0 ;;
+        bottom) [ "$4" != "$blue" ] && [ "$3" = "$blue" ] && return 0 ;;
+        esac
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "$3 $4"; return 1; }
+        sleep 0.1
+    done
+}
 blue="51,102,204"
 
 e2e_launch "$program" "$pictures/x.png"
 w=$(e2e_wait_window "^x.png - Morvalen$")
-set -- $(bands "$w")
-[ "$2" != "$blue" ] && [ "$1" = "$blue" ] || { echo "comment not at the bottom at start: $*" >&2; fail=1; }
+seen=$(comment_at "$w" bottom) || { echo "comment not at the bottom at start: $seen" >&2; fail=1; }
 
 e2e_key "$w" ctrl+p
 p=$(e2e_wait_window "^Preferences$") || { echo "Ctrl+P showed no Preferences" >&2; exit 1; }
 e2e_key "$p" alt+t
-set -- $(bands "$w")
-[ "$1" != "$blue" ] && [ "$2" = "$blue" ] || { echo "Top did not move the comment: $*" >&2; fail=1; }
+seen=$(comment_at "$w" top) || { echo "Top did not move the comment: $seen" >&2; fail=1; }
 e2e_key "$p" Escape
-set -- $(bands "$w")
-[ "$2" != "$blue" ] && [ "$1" = "$blue" ] || { echo "Cancel did not move it back: $*" >&2; fail=1; }
+seen=$(comment_at "$w" bottom) || { echo "Cancel did not move it back: $seen" >&2; fail=1; }
 
 e2e_key "$w" ctrl+p
 p=$(e2e_wait_window "^Preferences$") || { echo "the second Ctrl+P showed nothing" >&2; exit 1; }
 e2e_key "$p" alt+t
+seen=$(comment_at "$w" top) || { echo "Top did not move the comment: $seen" >&2; fail=1; }
+prefs="$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_Prefs.arc"
+before=$(cksum <"$prefs" 2>/dev/null || true)
 e2e_key "$p" Return
-sleep 0.3
+# OK writes the preferences file.
+tries=100
+while [ "$(cksum <"$prefs" 2>/dev/null || true)" = "$before" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || { echo "OK wrote no preferences" >&2; fail=1; break; }
+    sleep 0.1
+done
 e2e_stop
 e2e_launch "$program" "$pictures/x.png"
 w=$(e2e_wait_window "^x.png - Morvalen$")
-set -- $(bands "$w")
-[ "$1" != "$blue" ] && [ "$2" = "$blue" ] || { echo "OK did not keep the top across a restart: $*" >&2; fail=1; }
+seen=$(comment_at "$w" top) || { echo "OK did not keep the top across a restart: $seen" >&2; fail=1; }
 
 e2e_key "$w" ctrl+i
 e2e_wait_window "^x.png Information$" >/dev/null || { echo "Ctrl+I showed no information" >&2; fail=1; }

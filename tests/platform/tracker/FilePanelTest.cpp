@@ -1,7 +1,8 @@
 // The Open panel: a folder's entries in panel order, which kinds may be
 // chosen, typed paths, and the panel in a headless window — entering
-// folders and going back up, choosing several entries at once, typing a
-// path, and the cancel notice whenever it closes.
+// folders and going back up, choosing several entries at once, typing and
+// editing a path (selection, clipboard), and the cancel notice whenever it
+// closes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,12 +16,12 @@
 
 #include <AppDefs.h>
 #include <Button.h>
+#include <Display.h>
 #include <Errors.h>
 #include <FilePanel.h>
 #include <ListView.h>
 #include <StringItem.h>
 #include <StringView.h>
-#include <TextView.h>
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
@@ -35,11 +36,18 @@ namespace fs = std::filesystem;
 namespace
 {
 
+using test_support::kKeyA;
 using test_support::kKeyBackspace;
+using test_support::kKeyC;
+using test_support::kKeyEnd;
 using test_support::kKeyEnter;
 using test_support::kKeyEscape;
+using test_support::kKeyHome;
+using test_support::kKeyLeft;
 using test_support::kKeySlash;
 using test_support::kKeyTab;
+using test_support::kKeyV;
+using test_support::kKeyX;
 
 constexpr uint32 kMsgCustom = 'cust';
 
@@ -339,11 +347,49 @@ protected:
         ClickAt(p);
     }
 
-    void Key(uint8 key)
+    void Key(uint8 key, uint32 modifiers = 0)
     {
-        fScreen->KeyDown(fId, key, fWhen++, 0, 0);
-        fScreen->KeyUp(fId, key, fWhen++, 0);
+        fScreen->KeyDown(fId, key, fWhen++, 0, modifiers);
+        fScreen->KeyUp(fId, key, fWhen++, modifiers);
         Settle();
+    }
+
+    void Keys(uint8 key, int count, uint32 modifiers = 0)
+    {
+        for (int i = 0; i < count; i++)
+            Key(key, modifiers);
+    }
+
+    // A point of the path field, in window coordinates.
+    BPoint InPath(float x)
+    {
+        fWindow->Lock();
+        BPoint p = InWindow(fPath, BPoint(x, fPath->Bounds().Height() / 2));
+        fWindow->Unlock();
+        return p;
+    }
+
+    // Gives the path field the focus with a click after the end of its text.
+    void ClickPathEnd()
+    {
+        fWindow->Lock();
+        float right = fPath->Bounds().right - 4;
+        fWindow->Unlock();
+        ClickAt(InPath(right));
+    }
+
+    void SetPathText(const std::string& text)
+    {
+        fWindow->Lock();
+        fPath->SetText(text.c_str());
+        fWindow->Unlock();
+    }
+
+    std::vector<std::string> ChosenPaths()
+    {
+        if (!fRecorder->WaitFor(B_REFS_RECEIVED))
+            return {};
+        return RefsOf(Received(B_REFS_RECEIVED)[0]);
     }
 
     void Type(const std::string& text)
@@ -529,6 +575,101 @@ TEST_F(PanelInWindow, KeysReachThePathFieldFromTheList)
     EXPECT_EQ(RefsOf(Received(B_REFS_RECEIVED)[0]),
               (std::vector<std::string>{fFixture.Path("B.png")}));
     ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, ThePathIsSelectedWithCtrlAAndShiftWithHomeEndAndArrows)
+{
+    Make();
+    ClickPathEnd();
+    // Ctrl+A selects the whole path: what is typed then replaces it.
+    Key(kKeyA, B_COMMAND_KEY);
+    Type(fFixture.Path("B.png"));
+    EXPECT_EQ(PathText(), fFixture.Path("B.png"));
+
+    // Shift+Home selects from the caret back to the start.
+    Keys(kKeyLeft, 5); // before "B.png"
+    Key(kKeyHome, B_SHIFT_KEY);
+    Type(fFixture.Path("A_dir") + "/");
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir/B.png"));
+
+    // Shift+End selects to the end; Shift+Left gives back all but the "B".
+    Key(kKeyEnd, B_SHIFT_KEY);
+    Keys(kKeyLeft, 4, B_SHIFT_KEY);
+    Type("inner");
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir/inner.png"));
+    Key(kKeyEnter);
+    EXPECT_EQ(ChosenPaths(), (std::vector<std::string>{fFixture.Path("A_dir/inner.png")}));
+    ExpectClosedWithCancel();
+}
+
+TEST_F(PanelInWindow, DraggingTheMouseOverThePathSelectsIt)
+{
+    Make();
+    SetPathText(fFixture.Path("B.png"));
+    fWindow->Lock();
+    const float end = fPath->Bounds().right - 4;
+    // Where the text inside the field's border has its character boundary
+    // before "B.png".
+    const float name = 3 + fPath->StringWidth((fFixture.Path() + "/").c_str());
+    fWindow->Unlock();
+    // From past the end of the text back to the start of the name.
+    BPoint from = InPath(end);
+    BPoint to = InPath(name);
+    fScreen->MouseDown(fId, from.x, from.y, B_PRIMARY_MOUSE_BUTTON, 1, fWhen++, 0);
+    fScreen->MouseMoved(fId, (from.x + to.x) / 2, to.y, B_PRIMARY_MOUSE_BUTTON, fWhen++, 0);
+    fScreen->MouseMoved(fId, to.x, to.y, B_PRIMARY_MOUSE_BUTTON, fWhen++, 0);
+    fScreen->MouseUp(fId, to.x, to.y, fWhen++, 0);
+    Settle();
+    Type("c.txt");
+    EXPECT_EQ(PathText(), fFixture.Path("c.txt"));
+    Key(kKeyEnter);
+    EXPECT_EQ(ChosenPaths(), (std::vector<std::string>{fFixture.Path("c.txt")}));
+}
+
+TEST_F(PanelInWindow, ThePathIsCutCopiedAndPastedThroughTheClipboard)
+{
+    Make();
+    display::Get().SetClipboardText("");
+    SetPathText(fFixture.Path("B.png"));
+    ClickPathEnd();
+    Key(kKeyA, B_COMMAND_KEY);
+    Key(kKeyC, B_COMMAND_KEY);
+    EXPECT_EQ(display::Get().ClipboardText(), fFixture.Path("B.png"));
+    EXPECT_EQ(PathText(), fFixture.Path("B.png"));
+
+    Key(kKeyEnd);
+    Keys(kKeyLeft, 5, B_SHIFT_KEY);
+    Key(kKeyX, B_COMMAND_KEY);
+    EXPECT_EQ(display::Get().ClipboardText(), "B.png");
+    EXPECT_EQ(PathText(), fFixture.Path() + "/");
+    Type("A_dir/");
+    Key(kKeyV, B_COMMAND_KEY);
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir/B.png"));
+
+    // A path copied elsewhere, with the line break a terminal adds, is
+    // pasted as one line over the selection.
+    display::Get().SetClipboardText(fFixture.Path("a.jpg") + "\n");
+    Key(kKeyA, B_COMMAND_KEY);
+    Key(kKeyV, B_COMMAND_KEY);
+    EXPECT_EQ(PathText(), fFixture.Path("a.jpg") + " ");
+}
+
+TEST_F(PanelInWindow, LeavingThePathFieldEntersNothing)
+{
+    Make();
+    ClickPathEnd();
+    Key(kKeyA, B_COMMAND_KEY);
+    Type(fFixture.Path("A_dir"));
+    // Neither clicking into the list nor Cancel acts on the typed path.
+    ClickEntry("a.jpg");
+    EXPECT_EQ(Folder(), fFixture.Path());
+    EXPECT_EQ(PathText(), fFixture.Path("A_dir"));
+    ClickPathEnd();
+    Key(kKeyA, B_COMMAND_KEY);
+    Type(fFixture.Path("c.txt"));
+    ClickButton("CancelButton");
+    ExpectClosedWithCancel();
+    EXPECT_TRUE(Received(B_REFS_RECEIVED).empty());
 }
 
 TEST_F(PanelInWindow, EveryWayOfClosingSendsTheCancelNotice)
