@@ -111,6 +111,9 @@ void TMorvalenApp::MessageReceived(BMessage* message)
     case kMsgShowImageInfo:
         MItemShowImageInfoClicked();
         break;
+    case kMsgShowCommonPrefs:
+        MItemVELTRACommonPrefsClicked();
+        break;
     case kMsgShowPrefs:
         MItemPrefsClicked();
         break;
@@ -307,6 +310,11 @@ void TMorvalenApp::MItemShowImageInfoClicked()
     }
     window->IntelligentMoveTo(frame.LeftTop());
     window->Appear();
+}
+
+void TMorvalenApp::MItemVELTRACommonPrefsClicked()
+{
+    gIAPs.ShowWindow(DialogFrame());
 }
 
 // #pragma mark - help

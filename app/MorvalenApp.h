@@ -47,6 +47,9 @@ public:
     void AboutRequested() override;
     // Shows a new information dialog for the image on show, or an alert.
     void MItemShowImageInfoClicked();
+    // Shows the common-preferences window of the maker's applications, or
+    // brings it to the front wherever it runs.
+    void MItemVELTRACommonPrefsClicked();
     // Shows the preferences dialog, made on the first request; an alert when
     // it cannot be built (at every request).
     void MItemPrefsClicked();

@@ -3,9 +3,13 @@
 #include <cstring>
 
 #include <AtomicFile.h>
+#include <CheckBox.h>
 #include <Entry.h>
 #include <File.h>
+#include <MenuField.h>
+#include <MenuItem.h>
 #include <Message.h>
+#include <PopUpMenu.h>
 
 #include "toolkit/VELTRAUtils.h"
 
@@ -21,7 +25,31 @@ bool is_usable_format(const std::string& format)
     return format.size() <= kMaxAccKeyFormatLength && (format.empty() || format[0] != 'a');
 }
 
+// Names of the configuration controls: the accelerator letter, then the
+// label key.
+constexpr char kAccKeyFormatControl[] = "AAccelerator Format: ";
+constexpr char kFlatToolBarControl[] = "FFlat Tool Bar";
+constexpr char kNoAccKeyFormatText[] = "(None)";
+
 } // namespace
+
+void fill_acc_key_format_menu(BMenu* menu, const BMessage& base, const std::string& marked)
+{
+    for (const std::string_view format : ACC_KEY_FORMATS) {
+        if (format.empty())
+            menu->AddSeparatorItem();
+        BMessage* message = new BMessage(base);
+        message->what = kMsgIAPControlChanged;
+        const std::string value(format);
+        if (message->ReplaceString(kIAPAccKeyFormat, value) != B_OK)
+            message->AddString(kIAPAccKeyFormat, value);
+        const std::string text = format.empty() ? kNoAccKeyFormatText : value.substr(1);
+        BMenuItem* item = new BMenuItem(text.c_str(), message);
+        menu->AddItem(item);
+        if (value == marked)
+            item->SetMarked(true);
+    }
+}
 
 // #pragma mark - TIAPItem
 
@@ -159,6 +187,24 @@ TIAPItemAccKeyFormat::TIAPItemAccKeyFormat() : TIAPItem(kIAPAccKeyFormat)
 
 TIAPItemAccKeyFormat::~TIAPItemAccKeyFormat() = default;
 
+status_t TIAPItemAccKeyFormat::MakeConfigurationView(BView** view, bool useDefault)
+{
+    BPopUpMenu* menu = new BPopUpMenu("Select...", true, true, B_ITEMS_IN_COLUMN);
+    BMessage base;
+    GetValue(&base, false);
+    std::string current;
+    GetString(&current, useDefault);
+    fill_acc_key_format_menu(menu, base, current);
+    BMenuField* field = new BMenuField(BRect(0, 0, 250, 16), kAccKeyFormatControl, "", menu, true,
+                                       B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    const BRect bounds = field->Bounds();
+    BView* container = new BView(BRect(0, 0, bounds.right, bounds.bottom + 3.0f), kIAPAccKeyFormat,
+                                 B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
+    container->AddChild(field);
+    *view = container;
+    return B_OK;
+}
+
 status_t TIAPItemAccKeyFormat::GetValue(BMessage* message, bool useDefault) const
 {
     AddDefaultInfo(message);
@@ -205,6 +251,21 @@ TIAPItemFlatToolBar::TIAPItemFlatToolBar() : TIAPItem(kIAPFlatToolBar)
 }
 
 TIAPItemFlatToolBar::~TIAPItemFlatToolBar() = default;
+
+status_t TIAPItemFlatToolBar::MakeConfigurationView(BView** view, bool useDefault)
+{
+    BMessage* message = new BMessage(kMsgIAPControlChanged);
+    AddDefaultInfo(message);
+    BCheckBox* box = new BCheckBox(BRect(0, 0, 250, 25), kFlatToolBarControl, "", message,
+                                   B_FOLLOW_LEFT | B_FOLLOW_TOP, B_WILL_DRAW | B_NAVIGABLE);
+    bool flat = true;
+    GetBool(&flat, useDefault);
+    box->SetValue(flat ? B_CONTROL_ON : B_CONTROL_OFF);
+    BView* container = new BView(box->Bounds(), kIAPFlatToolBar, B_FOLLOW_LEFT_RIGHT, B_WILL_DRAW);
+    container->AddChild(box);
+    *view = container;
+    return B_OK;
+}
 
 status_t TIAPItemFlatToolBar::GetValue(BMessage* message, bool useDefault) const
 {

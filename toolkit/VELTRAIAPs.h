@@ -21,11 +21,15 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <Messenger.h>
+#include <OS.h>
+#include <Rect.h>
 #include <SupportDefs.h>
 
+class BMenu;
 class BMessage;
 class BView;
 
@@ -43,6 +47,24 @@ inline constexpr char kIAPSharedFolder[] = "Shared";
 
 // The accelerator format shown after the label's text, "Open(O)...".
 inline constexpr char kDefaultAccKeyFormat[] = "\x02(a)";
+// The formats offered to the user, in menu order; a separator stands before
+// the last one, the empty format, which shows no accelerator.
+inline constexpr std::string_view ACC_KEY_FORMATS[] = {
+    std::string_view("\x02(a)"),
+    std::string_view("\x01"
+                     "a) "),
+    std::string_view("\x01"
+                     "a\xE3\x83\xBB"),
+    std::string_view("\x01"
+                     "a - "),
+    std::string_view(""),
+};
+
+// Fills the menu with one radio item per offered format, marking the one
+// equal to marked. Each item's message is a copy of base with the code
+// 'ictc' and its "AccKeyFormat2" field set to the item's format.
+void fill_acc_key_format_menu(BMenu* menu, const BMessage& base, const std::string& marked);
+
 // An accelerator format is a short text; a longer one, from a file, a
 // notice or a caller, is damaged and refused. Every label of every menu is
 // built from it.
@@ -62,10 +84,10 @@ public:
     // The base versions do nothing and return -1.
     //
     // Builds a new view that edits the item (the caller owns it); useDefault
-    // asks for the default value instead of the current one.
-    // FIXME: the two items do not build theirs yet: the pop-up menu field
-    // and the check box they need come with the common-preferences window,
-    // the only place that shows them.
+    // asks for the default value instead of the current one. The view is a
+    // container named after the item holding one control, whose name is its
+    // accelerator letter followed by its label key and whose label stays
+    // empty until the common-preferences window sets it.
     virtual status_t MakeConfigurationView(BView** view, bool useDefault);
     // Makes message a change notice carrying the current (or default) value.
     virtual status_t GetValue(BMessage* message, bool useDefault) const;
@@ -113,6 +135,9 @@ public:
     TIAPItemAccKeyFormat();
     ~TIAPItemAccKeyFormat() override;
 
+    // A pop-up menu field over the offered formats, the current (or
+    // default) one marked.
+    status_t MakeConfigurationView(BView** view, bool useDefault) override;
     status_t GetValue(BMessage* message, bool useDefault) const override;
     // Takes the format of the notice; writes the file only when the notice
     // comes from this application's own item ("IAP:SrcApp" equal to its
@@ -136,6 +161,8 @@ public:
     TIAPItemFlatToolBar();
     ~TIAPItemFlatToolBar() override;
 
+    // A check box, on when the current (or default) flag is.
+    status_t MakeConfigurationView(BView** view, bool useDefault) override;
     status_t GetValue(BMessage* message, bool useDefault) const override;
     // The bool field "FlatToolBar", else the check box state in the archived
     // configuration view ("_val" of the first child in "_views"); saves.
@@ -181,6 +208,29 @@ public:
     // The items in name order (for the common-preferences window).
     const std::map<std::string, TIAPItem*>& Items() const { return fItems; }
     bool IsWindowOwner() const { return fWindowOwner; }
+
+    // The common-preferences window, one for all the maker's running
+    // applications, reached through the port "VELTRAIAPPort" of the process
+    // that shows it. Called on the application's thread.
+    //
+    // Shows the window (creating it in this process when no process has
+    // it) or brings it to the front, then offers this store's items. frame
+    // gives a new window's position. Always B_OK.
+    status_t ShowWindow(BRect frame);
+    // Creates and shows the window here and waits until its port exists;
+    // the port, or a negative value when it could not be made.
+    port_id CreateAndShowWindow(BRect frame);
+    // Writes this store's items to the window (an 'iacr' request). B_OK.
+    status_t AddComponents(port_id port);
+    // Writes one request to the port. A full port is waited on for a
+    // bounded time only (kIAPWriteTimeout), so that a window whose process
+    // hangs cannot freeze the writer; the result is not looked at. B_OK.
+    status_t SendMessage(port_id port, BMessage* message) const;
+    // B_OK when no window exists; B_ERROR when this application does not
+    // show it and force is false; else asks the window to close.
+    status_t CloseWindow(bool force) const;
+    // Writes an 'iawr' request: show or bring the window to the front.
+    void ActivateWindow(port_id port) const;
 
 private:
     TIAPItem* FindItem(const char* name) const;
