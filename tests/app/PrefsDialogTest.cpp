@@ -73,8 +73,14 @@ protected:
         Settle();
     }
 
+    // Waits until what was sent before has gone round: the main window's
+    // notices through the application (the first Sync), the application's
+    // relays (the second), then the dialog (its barrier, twice for what it
+    // posts to itself), and last what the dialog sent to the application.
     void Settle()
     {
+        fHost.Sync();
+        fHost.Sync();
         ASSERT_TRUE(fBarrier.Through());
         ASSERT_TRUE(fBarrier.Through());
         fHost.Sync();
