@@ -52,22 +52,34 @@ bool IsNavigationKey(BMessage* keyDown, int32 modifiers)
 }
 
 // The program's shown framed windows in the order they were last active,
-// the latest last: a dialog shown now was opened from the latest.
-std::mutex gActiveOrderLock;
-std::vector<display::WindowId> gActiveOrder;
+// the latest last: a dialog shown now was opened from the latest. Never
+// destroyed: a window's thread may still be hiding its window while the
+// process ends.
+struct ActiveOrder {
+    std::mutex lock;
+    std::vector<display::WindowId> ids;
+};
+
+ActiveOrder& Active()
+{
+    static ActiveOrder& sOrder = *new ActiveOrder;
+    return sOrder;
+}
 
 void NoteActive(display::WindowId id, bool shown)
 {
-    std::lock_guard lock(gActiveOrderLock);
-    std::erase(gActiveOrder, id);
+    ActiveOrder& order = Active();
+    std::lock_guard lock(order.lock);
+    std::erase(order.ids, id);
     if (shown)
-        gActiveOrder.push_back(id);
+        order.ids.push_back(id);
 }
 
 display::WindowId LastActiveBesides(display::WindowId id)
 {
-    std::lock_guard lock(gActiveOrderLock);
-    for (auto it = gActiveOrder.rbegin(); it != gActiveOrder.rend(); ++it) {
+    ActiveOrder& order = Active();
+    std::lock_guard lock(order.lock);
+    for (auto it = order.ids.rbegin(); it != order.ids.rend(); ++it) {
         if (*it != id)
             return *it;
     }
