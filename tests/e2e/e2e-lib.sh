@@ -1,6 +1,16 @@
 # Helpers for end-to-end tests on the private X server of xvfb-run.sh.
 # Source it: . "$E2E_LIB"
 
+# e2e_private_settings: gives the programs started from here a settings
+# folder and a runtime folder of their own under the test's work folder
+# (XDG_CONFIG_HOME, XDG_RUNTIME_DIR, exported).
+e2e_private_settings() {
+    export XDG_CONFIG_HOME="$E2E_WORK/config"
+    export XDG_RUNTIME_DIR="$E2E_WORK/run"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
 # e2e_launch PROGRAM [ARGS...]: starts the program in the background; its
 # output goes to $E2E_WORK/program.log. Sets E2E_PID.
 e2e_launch() {

@@ -10,10 +10,7 @@ set -eu
 program=$1
 drop=$2
 work=$E2E_WORK
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+e2e_private_settings
 mkdir -p "$work/pictures" "$work/elsewhere"
 convert -size 120x80 xc:'#ff0000' "$work/pictures/a.png"
 convert -size 90x60 xc:'#00ff00' "$work/elsewhere/dropped.png"

@@ -9,10 +9,7 @@ set -eu
 
 program=$1
 work=$E2E_WORK
-export XDG_CONFIG_HOME="$work/config"
-export XDG_RUNTIME_DIR="$work/run"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+e2e_private_settings
 pictures="$work/pictures"
 mkdir -p "$pictures"
 convert -size 400x300 xc:'#ff0000' "$pictures/a.png"
