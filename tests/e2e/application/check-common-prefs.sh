@@ -1,9 +1,10 @@
 #!/bin/sh
 # The real executable's common preferences on a private X server: Tool >
-# "VELTRA Common Preferences(S)..." opened from its title and chosen by its letter S
-# shows the window; choosing another accelerator format there relabels the
-# main window's menu bar at once, and Cancel (Escape) brings its labels
-# back. Run by xvfb-run.sh.
+# "VELTRA Common Preferences(S)..." reached from the keyboard alone (F10,
+# then Right along the bar, the item by its letter S) shows the window;
+# choosing another accelerator format there relabels the main window's menu
+# bar at once, and Cancel (Escape) brings its labels back. Run by
+# xvfb-run.sh.
 #
 #   check-common-prefs.sh MORVALEN
 set -eu
@@ -22,7 +23,6 @@ trap 'e2e_stop' EXIT
 
 # The main window's menu bar, as a picture.
 menu_bar() { # WINDOW FILE
-    sleep 0.4
     e2e_screenshot "$work/shot.png"
     eval "$(xdotool getwindowgeometry --shell "$1")"
     convert "$work/shot.png" -crop "${WIDTH}x18+${X}+${Y}" +repage "$2"
@@ -30,31 +30,55 @@ menu_bar() { # WINDOW FILE
 same() { # FILE FILE
     [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]
 }
+# menu_bar_until WINDOW FILE same|differs REFERENCE: waits until the menu
+# bar, kept in FILE, is the same as REFERENCE or differs from it.
+menu_bar_until() {
+    tries=100
+    while :; do
+        menu_bar "$1" "$2"
+        if same "$2" "$4"; then [ "$3" = same ] && return 0; else [ "$3" = differs ] && return 0; fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+# Waits for the menu window of that title (its menu open).
+menu_open() {
+    e2e_wait_window "$1" >/dev/null || { echo "no menu '$1' opened" >&2; exit 1; }
+}
 
 e2e_launch "$program" "$pictures/x.png"
 w=$(e2e_wait_window "^x.png - Morvalen$")
+# The first picture of the bar once the image is on show (the title says so).
+e2e_wait_title "$w" "x.png - Morvalen"
 menu_bar "$w" "$work/before.png"
 
-# The Tool menu by its title, its item by its letter.
-eval "$(xdotool getwindowgeometry --shell "$w")"
-xdotool mousemove $((X + 141)) $((Y + 10)) click 1
-sleep 0.5
-xdotool key --clearmodifiers s
+# The menus from the keyboard, as a user without a mouse reaches them: F10
+# opens File with Open(O)... selected, Right enters Open's recent files,
+# then Right goes along the bar to View and Tool; S chooses the item.
+xdotool windowfocus --sync "$w"
+xdotool key F10
+menu_open "^File\(F\)$"
+xdotool key Right
+menu_open "^Open\(O\)\.\.\.$"
+xdotool key Right
+menu_open "^View\(V\)$"
+xdotool key Right
+menu_open "^Tool\(T\)$"
+xdotool key s
 c=$(e2e_wait_window "^VELTRA Common Preferences$") ||
     { echo "Tool > VELTRA Common Preferences(S)... showed no window" >&2; exit 1; }
 # The format's menu field by its letter and its menu by Space; the second
 # format, one line below the marked first one, by the pointer.
 e2e_key "$c" alt+a
 e2e_key "$c" space
-sleep 0.5
+menu_open "^AAccelerator Format: $"
 eval "$(xdotool getwindowgeometry --shell "$c")"
 xdotool mousemove $((X + 175)) $((Y + 58)) click 1
-menu_bar "$w" "$work/changed.png"
-same "$work/before.png" "$work/changed.png" &&
+menu_bar_until "$w" "$work/changed.png" differs "$work/before.png" ||
     { echo "another format left the menu bar as it was" >&2; fail=1; }
 
 e2e_key "$c" Escape
-menu_bar "$w" "$work/cancelled.png"
-same "$work/before.png" "$work/cancelled.png" ||
+menu_bar_until "$w" "$work/cancelled.png" same "$work/before.png" ||
     { echo "Cancel did not bring the menu labels back" >&2; fail=1; }
 exit $fail
