@@ -34,7 +34,8 @@ normal=$(e2e_client_frame "$w")
 # The Open panel is a dialog of the window, centred on it.
 e2e_key "$w" ctrl+o
 if panel=$(e2e_wait_window "^Morvalen: Open$"); then
-    sleep 0.3
+    # Placed once the window manager has taken it in.
+    e2e_wait_managed "$panel" || fail=1
     transient=$(xprop -id "$panel" WM_TRANSIENT_FOR | sed -n 's/.*window id # //p')
     [ "$((transient))" = "$w" ] ||
         { echo "the panel is transient for '$transient', not the window $w" >&2; fail=1; }
@@ -43,15 +44,25 @@ if panel=$(e2e_wait_window "^Morvalen: Open$"); then
     # Centred, as far as the screen (800 x 600) allows.
     set -- $normal
     mx=$(($1 + $3 / 2)); my=$(($2 + $4 / 2))
-    set -- $(e2e_client_frame "$panel")
     clamp() { v=$1; [ "$v" -gt "$3" ] && v=$3; [ "$v" -lt "$2" ] && v=$2; echo "$v"; }
-    ex=$(clamp $((mx - $3 / 2)) 0 $((800 - $3)))
-    ey=$(clamp $((my - $4 / 2)) 0 $((600 - $4)))
-    if [ $(($1 - ex)) -gt 1 ] || [ $((ex - $1)) -gt 1 ] || [ $(($2 - ey)) -gt 1 ] ||
-       [ $((ey - $2)) -gt 1 ]; then
-        echo "the panel is at $1,$2, not centred on the window at $ex,$ey" >&2
-        fail=1
-    fi
+    # The window manager may place it first; the program then centres it.
+    tries=50
+    while :; do
+        set -- $(e2e_client_frame "$panel")
+        ex=$(clamp $((mx - $3 / 2)) 0 $((800 - $3)))
+        ey=$(clamp $((my - $4 / 2)) 0 $((600 - $4)))
+        if [ $(($1 - ex)) -le 1 ] && [ $((ex - $1)) -le 1 ] && [ $(($2 - ey)) -le 1 ] &&
+           [ $((ey - $2)) -le 1 ]; then
+            break
+        fi
+        tries=$((tries - 1))
+        if [ "$tries" -le 0 ]; then
+            echo "the panel is at $1,$2, not centred on the window at $ex,$ey" >&2
+            fail=1
+            break
+        fi
+        sleep 0.1
+    done
     e2e_key "$panel" Escape
     tries=50
     while xdotool search --onlyvisible --name "^Morvalen: Open$" >/dev/null 2>&1 &&
