@@ -17,6 +17,7 @@
 #include <vector>
 
 #include <AppDefs.h>
+#include <Application.h>
 #include <Button.h>
 #include <CheckBox.h>
 #include <InterfaceDefs.h>
@@ -90,9 +91,28 @@ bool wait_in(BWindow* window, const std::function<bool()>& pred)
     });
 }
 
+// The format the application's store holds, read on the application's
+// terms: its thread writes the store while it holds its lock.
 std::string app_format()
 {
-    return acc_key_format();
+    std::string format;
+    if (be_app != nullptr && be_app->Lock()) {
+        format = acc_key_format();
+        be_app->Unlock();
+    }
+    return format;
+}
+
+// The flat-tool-bar flag of the application's store, read as app_format is.
+bool app_flat(bool expected)
+{
+    bool flat = !expected;
+    if (be_app != nullptr && be_app->Lock()) {
+        if (gIAPs.GetBool(kIAPFlatToolBar, &flat) != B_OK)
+            flat = !expected;
+        be_app->Unlock();
+    }
+    return flat == expected;
 }
 
 std::string file_menu_label(ProgramHost& host)
@@ -276,7 +296,7 @@ protected:
 
     bool WaitForFormat(const std::string& format)
     {
-        return fHost.WaitFor([&] { return app_format() == format; });
+        return test_support::WaitUntil([&] { return app_format() == format; });
     }
 
     ProgramHost fHost;
@@ -538,9 +558,7 @@ TEST_F(CommonPrefsTest, DefaultsRebuildsTheComponentsAndARebuiltCheckBoxStillWor
         FlatBox()->SetValue(0);
         FlatBox()->Invoke();
     });
-    bool flat = true;
-    ASSERT_TRUE(
-        fHost.WaitFor([&] { return gIAPs.GetBool(kIAPFlatToolBar, &flat) == B_OK && !flat; }));
+    ASSERT_TRUE(test_support::WaitUntil([] { return app_flat(false); }));
     // Control with the letter the Defaults button shows now.
     fHost.Press(fId, kKeyD, B_CONTROL_KEY);
     ASSERT_TRUE(WaitForFormat(kDefault));
@@ -548,13 +566,11 @@ TEST_F(CommonPrefsTest, DefaultsRebuildsTheComponentsAndARebuiltCheckBoxStillWor
         return FlatBox() != nullptr && FlatBox()->Value() == 1 &&
                std::string(FlatBox()->Label()) == "Flat Tool Bar(F)";
     }));
-    EXPECT_TRUE(
-        fHost.WaitFor([&] { return gIAPs.GetBool(kIAPFlatToolBar, &flat) == B_OK && flat; }));
+    EXPECT_TRUE(test_support::WaitUntil([] { return app_flat(true); }));
     // The rebuilt check box, toggled by its letter, still reaches the view.
     fHost.Press(fId, kKeyF, B_CONTROL_KEY);
     EXPECT_TRUE(wait_in(fWindow, [&] { return FlatBox()->Value() == 0; }));
-    EXPECT_TRUE(
-        fHost.WaitFor([&] { return gIAPs.GetBool(kIAPFlatToolBar, &flat) == B_OK && !flat; }));
+    EXPECT_TRUE(test_support::WaitUntil([] { return app_flat(false); }));
     EXPECT_FALSE(fWindow->IsHidden());
 }
 
