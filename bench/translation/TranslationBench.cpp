@@ -26,7 +26,6 @@
 
 #include <fcntl.h>
 #include <jpeglib.h>
-#include <lcms2.h>
 #include <spng.h>
 #include <unistd.h>
 #include "tests/support/FixtureFiles.h"
@@ -124,17 +123,7 @@ void make_png(const std::string& path, uint32 w, uint32 h)
 // The file with a wide-gamut (Adobe RGB-like) profile in an APP2 segment.
 void add_profile(const std::string& from, const std::string& to)
 {
-    cmsCIExyY white = {0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes icc(size);
-    cmsSaveProfileToMem(profile, icc.data(), &size);
-    cmsCloseProfile(profile);
+    const Bytes icc = fixture::wide_gamut_profile();
 
     Bytes jpeg;
     if (FILE* f = fopen(from.c_str(), "rb")) {

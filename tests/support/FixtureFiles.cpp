@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 #include <jpeglib.h>
+#include <lcms2.h>
 
 namespace fixture
 {
@@ -55,6 +56,22 @@ bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPix
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
     return fclose(file) == 0;
+}
+
+std::vector<uint8> wide_gamut_profile()
+{
+    cmsCIExyY white = {0.3127, 0.3290, 1};
+    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<uint8> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
 }
 
 } // namespace fixture

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <SupportDefs.h>
 
@@ -22,5 +23,9 @@ bool write_rgb_png(const std::string& path, int width, int height, const RGBValu
 // quality. False when the file cannot be made.
 bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPixel& pixel,
                     int quality = 90);
+
+// An ICC profile of a wide-gamut RGB space (Adobe RGB-like primaries, D65
+// white, gamma 2.2), as the bytes a file embeds.
+std::vector<uint8> wide_gamut_profile();
 
 } // namespace fixture

@@ -4,6 +4,7 @@
 // gives, for each colour, what Little CMS's own calculator (transicc) makes
 // of it; without a profile the pixels stay as stored.
 #include "TestImages.h"
+#include "tests/support/FixtureFiles.h"
 #include "translators/ColourProfile.h"
 
 #include <array>
@@ -31,22 +32,6 @@ const uint8 kColours[][3] = {
     {200, 40, 40}, {120, 160, 80}, {128, 128, 128}, {180, 120, 60}, {60, 90, 200}, {30, 200, 190},
 };
 constexpr uint32 kCount = sizeof(kColours) / sizeof(kColours[0]);
-
-Bytes WideGamutProfile()
-{
-    cmsCIExyY white = {0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
-    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(gamma);
-    cmsUInt32Number size = 0;
-    cmsSaveProfileToMem(profile, nullptr, &size);
-    Bytes bytes(size);
-    cmsSaveProfileToMem(profile, bytes.data(), &size);
-    cmsCloseProfile(profile);
-    return bytes;
-}
 
 Image Blocks()
 {
@@ -162,7 +147,7 @@ std::vector<std::array<double, 3>> Reference(const Bytes& profile)
 
 TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
 {
-    const Bytes profile = WideGamutProfile();
+    const Bytes profile = fixture::wide_gamut_profile();
     const auto reference = Reference(profile);
     ASSERT_EQ(reference.size(), kCount) << "transicc (liblcms2-utils) must be installed";
     // The profile does change colours: the test sees a conversion.
@@ -239,6 +224,6 @@ TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
     cmsFreeToneCurve(curve);
     EXPECT_FALSE(BPrivate::ProfileConversion(builtIn.data(), builtIn.size()).Converts());
     EXPECT_FALSE(BPrivate::ProfileConversion(remade.data(), remade.size()).Converts());
-    const Bytes wide = WideGamutProfile();
+    const Bytes wide = fixture::wide_gamut_profile();
     EXPECT_TRUE(BPrivate::ProfileConversion(wide.data(), wide.size()).Converts());
 }
