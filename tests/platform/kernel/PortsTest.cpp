@@ -2,6 +2,7 @@
 #include <UserIPC.h>
 
 #include "tests/platform/kernel/RuntimeFolder.h"
+#include "tests/support/ForeignListener.h"
 #include "tests/support/SystemCall.h"
 #include "tests/support/Watchdog.h"
 
@@ -667,35 +668,9 @@ TEST(PortsAcrossProcesses, APortPublishedByAnotherUserIsNotFound)
         snprintf(hex, sizeof hex, "%02x", unsigned(uint8(c)));
         path += hex;
     }
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-
-    int ready[2], done[2];
-    ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(done), 0);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Bound in the private folder while root, listening as "nobody".
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0 ||
-            listen(fd, 4) != 0)
-            _exit(1);
-        char c = 1;
-        if (write(ready[1], &c, 1) != 1 || read(done[0], &c, 1) < 0)
-            _exit(1);
-        _exit(0);
-    }
-    char c = 0;
-    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    test_support::ForeignListener listener(path);
+    ASSERT_TRUE(listener.Ready());
     EXPECT_EQ(find_port(name.c_str()), B_NAME_NOT_FOUND);
     EXPECT_TRUE(socket_exists(name.c_str())); // refused, not taken for stale
-    EXPECT_EQ(write(done[1], &c, 1), 1);
-    int status = 0;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {ready[0], ready[1], done[0], done[1]})
-        close(fd);
+    EXPECT_TRUE(listener.Stop());
 }
