@@ -83,6 +83,25 @@ protected:
         fHost->Sync();
     }
 
+    // Down pressed (repeat 0) or repeated, each step after its pause, with
+    // the vertical bar's value and the position it leaves.
+    struct DownStep {
+        bigtime_t after;
+        int32 repeat;
+        float value;
+        uint32 position;
+        const char* what;
+    };
+    template <size_t N> void PressDown(const DownStep (&steps)[N])
+    {
+        for (const DownStep& step : steps) {
+            SCOPED_TRACE(step.what);
+            PressAfter(step.after, kKeyDown, step.repeat);
+            EXPECT_EQ(Position(), step.position);
+            EXPECT_EQ(Value(true), step.value);
+        }
+    }
+
     bigtime_t fInputTime = 0;
 
     TempFolder fFolder;
@@ -171,13 +190,7 @@ TEST_F(InputTest, HeldDownScrollsAndStepsOnlyOnAFreshPress)
     // of 142.
     Folder(300, 900);
     fHost->Open(fFolder / "1.png");
-    struct Step {
-        bigtime_t after;
-        int32 repeat;
-        float value;
-        uint32 position;
-        const char* what;
-    } steps[] = {
+    const DownStep steps[] = {
         {0, 0, 142, 1, "the first press on an image is fresh, and scrolls"},
         {30000, 1, 284, 1, "repeats at 30 ms scroll on"},
         {30000, 2, 426, 1, ""},
@@ -187,12 +200,7 @@ TEST_F(InputTest, HeldDownScrollsAndStepsOnlyOnAFreshPress)
         {120000, 0, 614, 1, "a press 120 ms later is not markedly slower than the rhythm"},
         {450000, 0, 0, 2, "after a pause of more than 0.4 s the press steps on"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        PressAfter(step.after, kKeyDown, step.repeat);
-        EXPECT_EQ(Position(), step.position);
-        EXPECT_EQ(Value(true), step.value);
-    }
+    PressDown(steps);
 }
 
 TEST_F(InputTest, AKeyRepeatIsNeverAFreshPress)
@@ -203,25 +211,14 @@ TEST_F(InputTest, AKeyRepeatIsNeverAFreshPress)
     // held behind a slow operation; held, the key stays on its image.
     Folder(300, 400);
     fHost->Open(fFolder / "1.png");
-    struct Step {
-        bigtime_t after;
-        int32 repeat;
-        float value;
-        uint32 position;
-        const char* what;
-    } steps[] = {
+    const DownStep steps[] = {
         {0, 0, 114, 1, "the press scrolls to the bottom"},
         {660000, 1, 114, 1, "the first repeat after the repeat delay does not step"},
         {40000, 2, 114, 1, "nor do the next"},
         {900000, 3, 114, 1, "nor a late one"},
         {450000, 0, 0, 2, "a new press after a pause steps on"},
     };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.what);
-        PressAfter(step.after, kKeyDown, step.repeat);
-        EXPECT_EQ(Position(), step.position);
-        EXPECT_EQ(Value(true), step.value);
-    }
+    PressDown(steps);
 }
 
 TEST_F(InputTest, PressMarkedlySlowerThanTheRhythmIsFresh)
