@@ -58,11 +58,13 @@ bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPix
     return fclose(file) == 0;
 }
 
-std::vector<uint8> wide_gamut_profile()
+namespace
+{
+
+std::vector<uint8> rgb_profile(const cmsCIExyYTRIPLE& primaries, double gammaValue)
 {
     cmsCIExyY white = {0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, gammaValue);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
@@ -72,6 +74,18 @@ std::vector<uint8> wide_gamut_profile()
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsCloseProfile(profile);
     return bytes;
+}
+
+} // namespace
+
+std::vector<uint8> wide_gamut_profile()
+{
+    return rgb_profile({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, 2.19921875);
+}
+
+std::vector<uint8> monitor_profile()
+{
+    return rgb_profile({{0.68, 0.32, 1}, {0.265, 0.69, 1}, {0.15, 0.06, 1}}, 1.8);
 }
 
 } // namespace fixture

@@ -27,5 +27,8 @@ bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPix
 // An ICC profile of a wide-gamut RGB space (Adobe RGB-like primaries, D65
 // white, gamma 2.2), as the bytes a file embeds.
 std::vector<uint8> wide_gamut_profile();
+// An ICC profile of a monitor that is not sRGB: Display P3-like primaries,
+// D65 white, gamma 1.8 (so that greys change too), as a desktop publishes it.
+std::vector<uint8> monitor_profile();
 
 } // namespace fixture

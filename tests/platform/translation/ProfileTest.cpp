@@ -1,10 +1,12 @@
 // Images with an embedded colour profile are shown in sRGB: a wide-gamut
 // (Adobe RGB-like) profile embedded in a PNG (iCCP), a JPEG (APP2), a WebP
-// (ICCP), a TIFF (its ICC profile tag) and a HEIF (its colr box)
-// gives, for each colour, what Little CMS's own calculator (transicc) makes
-// of it; without a profile the pixels stay as stored.
+// (ICCP), a TIFF (its ICC profile tag), a HEIF (its colr box) and a JPEG XL
+// (its ICC profile) gives, for each colour, what Little CMS's own calculator
+// (transicc) makes of it; without a profile the pixels stay as stored. On a
+// screen with a profile of its own, every picture is shown in its colours.
 #include "TestImages.h"
 #include "tests/support/FixtureFiles.h"
+#include "translators/BitmapWriter.h"
 #include "translators/ColourProfile.h"
 
 #include <array>
@@ -121,18 +123,28 @@ Bytes TiffWithProfile(const Image& image, const Bytes& profile)
     return test::read_file(path);
 }
 
-// What transicc makes of each colour (bounded to the sRGB cube).
-std::vector<std::array<double, 3>> Reference(const Bytes& profile)
+// What transicc makes of each colour, from `profile` (none: sRGB) to
+// `screen` (none: sRGB), bounded to the target's cube.
+std::vector<std::array<double, 3>> Reference(const Bytes& profile, const Bytes& screen = {})
 {
     const std::string folder = test::temporary_folder();
-    test::write_file(folder + "/wide.icc", profile);
+    std::string from = "'*sRGB'";
+    std::string to = "'*sRGB'";
+    if (!profile.empty()) {
+        test::write_file(folder + "/wide.icc", profile);
+        from = folder + "/wide.icc";
+    }
+    if (!screen.empty()) {
+        test::write_file(folder + "/screen.icc", screen);
+        to = folder + "/screen.icc";
+    }
     std::string input;
     for (const auto& c : kColours)
         input +=
             std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
     test::write_file(folder + "/colours.txt", Bytes(input.begin(), input.end()));
-    const std::string command = "transicc -n -s -t0 -i" + folder + "/wide.icc -o'*sRGB' < " +
-                                folder + "/colours.txt 2>/dev/null";
+    const std::string command =
+        "transicc -n -s -t0 -i" + from + " -o" + to + " < " + folder + "/colours.txt 2>/dev/null";
     std::vector<std::array<double, 3>> values;
     if (FILE* out = popen(command.c_str(), "r")) {
         std::array<double, 3> v;
@@ -164,6 +176,7 @@ TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
         {"WebP", WithIccpChunk(test::encode_webp(blocks, true), profile), 1.5},
         {"TIFF", TiffWithProfile(blocks, profile), 1.5},
         {"HEIF", test::encode_heif(blocks, test::HeifKind::kHEVC, profile), 6},
+        {"JPEG XL", test::encode_jxl_lossless(blocks, profile), 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,8 +235,76 @@ TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const Bytes remade = bytes_of(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(curve);
-    EXPECT_FALSE(BPrivate::ProfileConversion(builtIn.data(), builtIn.size()).Converts());
-    EXPECT_FALSE(BPrivate::ProfileConversion(remade.data(), remade.size()).Converts());
+    auto converts = [](const Bytes& bytes) {
+        BMallocIO destination;
+        BPrivate::BitmapWriter out(&destination);
+        return BPrivate::ProfileConversion(bytes.data(), bytes.size(), out).Converts();
+    };
+    EXPECT_FALSE(converts(builtIn));
+    EXPECT_FALSE(converts(remade));
+    EXPECT_TRUE(converts(fixture::wide_gamut_profile()));
+
+    // A JPEG XL in sRGB (libjxl describes its pixels with a profile of its
+    // own making) is not converted either: its pixels stay as stored.
+    const Image blocks = Blocks();
+    test::Decoded jxl = test::decode(test::encode_jxl_lossless(blocks));
+    ASSERT_EQ(jxl.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*jxl.bitmap), blocks).largest, 0);
+
+    // A screen that publishes sRGB as its profile is a screen without one.
+    EXPECT_TRUE(BPrivate::screen_profile_of(builtIn.data(), builtIn.size()).empty());
+    EXPECT_TRUE(BPrivate::screen_profile_of(remade.data(), remade.size()).empty());
+}
+
+// A screen with a profile of its own: pictures with a profile go from theirs
+// to the screen's, pictures without one (of every format, whatever decodes
+// them) from sRGB to the screen's, each as transicc converts the colours.
+TEST(ColourProfile, OnAScreenWithAProfileEveryPictureIsShownInTheScreensColours)
+{
     const Bytes wide = fixture::wide_gamut_profile();
-    EXPECT_TRUE(BPrivate::ProfileConversion(wide.data(), wide.size()).Converts());
+    const Bytes screen = fixture::monitor_profile();
+    const auto fromWide = Reference(wide, screen);
+    const auto fromSrgb = Reference({}, screen);
+    ASSERT_EQ(fromWide.size(), kCount) << "transicc (liblcms2-utils) must be installed";
+    ASSERT_EQ(fromSrgb.size(), kCount);
+    // The screen's curve changes even the grey.
+    EXPECT_GT(std::fabs(fromSrgb[2][0] - kColours[2][0]), 10);
+
+    const Image blocks = Blocks();
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        const std::vector<std::array<double, 3>>* reference;
+        double tolerance;
+    } cases[] = {
+        {"PNG with a profile", WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), wide),
+         &fromWide, 1.5},
+        {"JPEG XL with a profile", test::encode_jxl_lossless(blocks, wide), &fromWide, 1.5},
+        {"TIFF with a profile", TiffWithProfile(blocks, wide), &fromWide, 1.5},
+        {"PNG", test::encode_png(blocks, test::PngKind::kRGB8), &fromSrgb, 1.5},
+        {"GIF", test::encode_gif(blocks), &fromSrgb, 1.5},
+        {"JPEG XL", test::encode_jxl_lossless(blocks), &fromSrgb, 1.5},
+        {"WebP", test::encode_webp(blocks, true), &fromSrgb, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::Decoded d = test::decode_for_screen(c.bytes, screen);
+        ASSERT_EQ(d.translated, B_OK);
+        const Image shown = test::image_of(*d.bitmap);
+        for (uint32 i = 0; i < kCount; i++) {
+            const uint8* p = shown.At(i * kBlock + kBlock / 2, kBlock / 2);
+            for (int channel = 0; channel < 3; channel++)
+                EXPECT_NEAR(p[channel], (*c.reference)[i][channel], c.tolerance)
+                    << "colour " << i << ", channel " << channel;
+        }
+    }
+
+    // A published profile that is no RGB display profile (damaged bytes, a
+    // grey one) leaves the pictures in sRGB.
+    const Bytes damaged(screen.begin(), screen.begin() + 200);
+    EXPECT_TRUE(BPrivate::screen_profile_of(damaged.data(), damaged.size()).empty());
+    test::Decoded plain =
+        test::decode_for_screen(test::encode_png(blocks, test::PngKind::kRGB8), damaged);
+    ASSERT_EQ(plain.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*plain.bitmap), blocks).largest, 0);
 }

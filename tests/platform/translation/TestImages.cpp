@@ -141,11 +141,13 @@ Difference compare(const Image& a, const Image& b)
 namespace
 {
 
-Decoded decode_source(BPositionIO* source)
+Decoded decode_source(BPositionIO* source, const Bytes& screenProfile = {})
 {
     Decoded result;
     BTranslatorRoster roster;
     roster.AddTranslators();
+    if (!screenProfile.empty())
+        roster.SetScreenProfile(screenProfile.data(), screenProfile.size());
     result.identified = roster.Identify(source, nullptr, &result.info, 0, nullptr, 0);
     if (result.identified != B_OK)
         return result;
@@ -168,6 +170,12 @@ Decoded decode(const Bytes& bytes)
 {
     BMemoryIO source(static_cast<const void*>(bytes.data()), bytes.size());
     return decode_source(&source);
+}
+
+Decoded decode_for_screen(const Bytes& bytes, const Bytes& screenProfile)
+{
+    BMemoryIO source(static_cast<const void*>(bytes.data()), bytes.size());
+    return decode_source(&source, screenProfile);
 }
 
 Decoded decode_path(const std::string& path)
@@ -611,7 +619,7 @@ Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile)
 
 // JPEG XL ----------------------------------------------------------------
 
-Bytes encode_jxl_lossless(const Image& image)
+Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
 {
     JxlEncoder* enc = JxlEncoderCreate(nullptr);
     JxlBasicInfo info;
@@ -624,9 +632,13 @@ Bytes encode_jxl_lossless(const Image& image)
     info.alpha_bits = 8;
     info.uses_original_profile = JXL_TRUE;
     JxlEncoderSetBasicInfo(enc, &info);
-    JxlColorEncoding color;
-    JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
-    JxlEncoderSetColorEncoding(enc, &color);
+    if (profile.empty()) {
+        JxlColorEncoding color;
+        JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
+        JxlEncoderSetColorEncoding(enc, &color);
+    } else if (JxlEncoderSetICCProfile(enc, profile.data(), profile.size()) != JXL_ENC_SUCCESS) {
+        throw std::runtime_error("libjxl refused the profile");
+    }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
     JxlEncoderSetFrameLossless(settings, JXL_TRUE);
     JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
