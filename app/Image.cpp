@@ -2,6 +2,7 @@
 
 #include <Bitmap.h>
 #include <BitmapStream.h>
+#include <Display.h>
 #include <File.h>
 #include <TranslatorRoster.h>
 #include <View.h>
@@ -12,6 +13,12 @@ TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const tra
 {
     BFile file;
     file.SetTo(fileName.c_str(), B_READ_ONLY);
+    // In the colours of the screen as the desktop describes it now.
+    const auto screen = display::Get().ScreenProfile();
+    if (screen != nullptr)
+        roster->SetScreenProfile(screen->data(), screen->size());
+    else
+        roster->SetScreenProfile(nullptr, 0);
     BBitmapStream stream;
     fStatus = roster->Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
     // A picture cut short is shown with what could be decoded of it.

@@ -1,7 +1,8 @@
 // TImage: one decoded picture with everything the viewer needs to show it.
 //
 // The constructor decodes the file with the roster and identification record
-// it is given, on the calling thread (the window's thread for a direct open, a
+// it is given, in the colours of the screen (its profile as the display
+// publishes it when the picture is decoded), on the calling thread (the window's thread for a direct open, a
 // loader thread for a pre-load). Afterwards the object is used by the window's
 // thread only; it has no lock of its own.
 //

@@ -155,6 +155,10 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
 
 void BTranslatorRoster::SetScreenProfile(const void* profile, size_t size)
 {
+    // The same profile again (each picture asks) is kept without a check.
+    if (size > 0 && size == fScreenProfile.size() &&
+        memcmp(profile, fScreenProfile.data(), size) == 0)
+        return;
     fScreenProfile = BPrivate::screen_profile_of(profile, size);
 }
 

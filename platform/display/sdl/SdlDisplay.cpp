@@ -232,6 +232,11 @@ public:
                    Box area) override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override
+    {
+        std::lock_guard lock(fProfileLock);
+        return fScreenProfile;
+    }
     void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
@@ -293,6 +298,12 @@ private:
         return nullptr;
     }
     void ReadStartupKeys();
+    // The screen's colour profile as the desktop publishes it (X11): read at
+    // start, then again on every change of it, heard on a connection of the
+    // display thread's own.
+    void WatchScreenProfile();
+    void ReadScreenProfile();
+    void HandleScreenProfileChanges();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -332,6 +343,10 @@ private:
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
     void ApplyIcon(SDL_Window* window);
+    ::Display* fProfileDisplay = nullptr; // display thread
+    Atom fProfileAtom = None;
+    std::mutex fProfileLock;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile; // guarded by fProfileLock
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
@@ -431,6 +446,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
             fMonitors.push_back(Box{bounds.x, bounds.y, bounds.w, bounds.h});
     }
     ReadStartupKeys();
+    WatchScreenProfile();
     SDL_StartTextInput();
     started->set_value(true);
 
@@ -450,7 +466,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
         for (auto& fn : work)
             fn();
         FlushPresents();
+        HandleScreenProfileChanges();
     }
+    if (fProfileDisplay != nullptr)
+        XCloseDisplay(fProfileDisplay);
     SDL_StopTextInput();
     SDL_Quit();
 }
@@ -489,6 +508,56 @@ void SdlBackend::ReadStartupKeys()
         keys::SetLocks(locks);
     }
     XCloseDisplay(display);
+}
+
+void SdlBackend::WatchScreenProfile()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    fProfileDisplay = XOpenDisplay(nullptr);
+    if (fProfileDisplay == nullptr)
+        return;
+    fProfileAtom = XInternAtom(fProfileDisplay, "_ICC_PROFILE", False);
+    XSelectInput(fProfileDisplay, DefaultRootWindow(fProfileDisplay), PropertyChangeMask);
+    ReadScreenProfile();
+}
+
+void SdlBackend::ReadScreenProfile()
+{
+    // A profile is a few kilobytes; one of more than 16 MiB is left unread.
+    constexpr long kMaxLongs = (16 << 20) / 4;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::shared_ptr<const std::vector<uint8>> profile;
+    if (XGetWindowProperty(fProfileDisplay, DefaultRootWindow(fProfileDisplay), fProfileAtom, 0,
+                           kMaxLongs, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8 && count > 0 && after == 0) {
+        profile = std::make_shared<const std::vector<uint8>>(data, data + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    std::lock_guard lock(fProfileLock);
+    fScreenProfile = std::move(profile);
+}
+
+void SdlBackend::HandleScreenProfileChanges()
+{
+    if (fProfileDisplay == nullptr)
+        return;
+    bool changed = false;
+    while (XPending(fProfileDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fProfileDisplay, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == fProfileAtom)
+            changed = true;
+    }
+    if (changed)
+        ReadScreenProfile();
 }
 
 namespace

@@ -124,35 +124,13 @@ Bytes TiffWithProfile(const Image& image, const Bytes& profile)
 }
 
 // What transicc makes of each colour, from `profile` (none: sRGB) to
-// `screen` (none: sRGB), bounded to the target's cube.
+// `screen` (none: sRGB).
 std::vector<std::array<double, 3>> Reference(const Bytes& profile, const Bytes& screen = {})
 {
-    const std::string folder = test::temporary_folder();
-    std::string from = "'*sRGB'";
-    std::string to = "'*sRGB'";
-    if (!profile.empty()) {
-        test::write_file(folder + "/wide.icc", profile);
-        from = folder + "/wide.icc";
-    }
-    if (!screen.empty()) {
-        test::write_file(folder + "/screen.icc", screen);
-        to = folder + "/screen.icc";
-    }
-    std::string input;
+    std::vector<std::array<uint8, 3>> colours;
     for (const auto& c : kColours)
-        input +=
-            std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
-    test::write_file(folder + "/colours.txt", Bytes(input.begin(), input.end()));
-    const std::string command =
-        "transicc -n -s -t0 -i" + from + " -o" + to + " < " + folder + "/colours.txt 2>/dev/null";
-    std::vector<std::array<double, 3>> values;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        std::array<double, 3> v;
-        while (fscanf(out, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
-            values.push_back(v);
-        pclose(out);
-    }
-    return values;
+        colours.push_back({c[0], c[1], c[2]});
+    return fixture::transicc_colours(profile, screen, colours);
 }
 
 } // namespace

@@ -70,6 +70,7 @@ public:
                    Box area) override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override;
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override;
     void SetTextInputArea(WindowId id, Box area) override;
 
     void SetIcon(const Surface& icon) override;
@@ -85,6 +86,8 @@ public:
     void SetScreenSize(int32 width, int32 height);
     // Monitors beside the main screen, in screen coordinates.
     void SetOtherMonitors(std::vector<Box> monitors);
+    // The profile the desktop publishes for the screen; empty: none.
+    void SetScreenProfile(std::vector<uint8> profile);
 
     std::vector<WindowId> Windows();
     // The first window with this title, kNoWindow if none.
@@ -152,6 +155,7 @@ private:
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
     std::vector<Box> fOtherMonitors;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile;
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
