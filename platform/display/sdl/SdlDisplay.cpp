@@ -338,6 +338,7 @@ private:
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
     std::string fStartupId;
+    bool fActivationTokenSpent = false;
     // The program's icon, B, G, R, A, on every window.
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
@@ -1075,7 +1076,17 @@ void SdlBackend::ApplyFrame(Window* w)
 // the root window in pieces of 20 bytes.
 void SdlBackend::EndStartupNotification(Window* w)
 {
-    if (fStartupId.empty() || (w->flags & kWindowBorderless) != 0)
+    if ((w->flags & kWindowBorderless) != 0)
+        return;
+    // The launcher's activation token (Wayland) is spent with the first
+    // window: SDL gave it to the compositor as the window showed, where the
+    // compositor takes tokens (xdg-activation); programs this one starts
+    // (the help viewer) have tokens of their own.
+    if (!fActivationTokenSpent) {
+        fActivationTokenSpent = true;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (fStartupId.empty())
         return;
     const std::string id = fStartupId;
     fStartupId.clear();
