@@ -255,6 +255,8 @@ private:
         // Full screen through the desktop's state, not as a window over
         // the screen.
         bool desktopFullScreen = false;
+        // Put in the desktop's full-screen state and not shown since.
+        bool settling = false;
         // Set when the frame was asked for: the first report of another
         // position is the window manager placing the window's outer frame
         // where its inside was asked to be, and is corrected once.
@@ -1046,6 +1048,9 @@ void SdlBackend::ApplyFrame(Window* w)
             w->desktopFullScreen = DesktopHasFullScreen(w->window);
         }
         if (w->desktopFullScreen) {
+            if ((SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                SDL_WINDOW_FULLSCREEN_DESKTOP)
+                w->settling = true;
             SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             // Nobody to ask (no window manager): a borderless window over
@@ -1399,6 +1404,23 @@ void SdlBackend::FlushPresents()
             rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+        if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
+            // Wayland: the compositor maps the window with this first frame
+            // and only then configures it full screen; the frame is placed
+            // with the geometry of a window with decorations until the next
+            // one. Once the configure is in, the frame goes again.
+            w.settling = false;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+                // The second round trip follows what the compositor sent
+                // once it had handled the first (its configure).
+                wl_display_roundtrip(info.info.wl.display);
+                wl_display_roundtrip(info.info.wl.display);
+                SDL_PumpEvents();
+                Restage(id);
+            }
+        }
     }
 }
 
