@@ -24,6 +24,7 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <Roster.h>
 #include <UserIPC.h>
 
@@ -278,6 +279,58 @@ TEST(Application, WindowsLeftWhenRunEndsAreQuit)
     }
     EXPECT_EQ(log, std::vector<std::string>{"left gone"});
     EXPECT_FALSE(toWindow.IsValid());
+}
+
+// A window that quits itself and, gone from the application's list, goes on
+// ending on its thread until the application's thread waits for it (or until
+// the test says Run has returned, when nothing waits).
+class SelfQuittingWindow : public BLooper
+{
+public:
+    SelfQuittingWindow(thread_id app, const std::atomic<bool>* runReturned)
+        : BLooper("self-quitting"), fApp(app), fRunReturned(runReturned)
+    {
+        BApplication::RegisterWindow(nullptr, this);
+    }
+    ~SelfQuittingWindow() override
+    {
+        BApplication::UnregisterWindow(this);
+        test_support::WaitUntil([this] {
+            thread_info info;
+            return fRunReturned->load() ||
+                   (get_thread_info(fApp, &info) == B_OK && info.state == B_THREAD_WAITING);
+        });
+    }
+
+private:
+    const thread_id fApp;
+    const std::atomic<bool>* fRunReturned;
+};
+
+TEST(Application, RunEndsAfterTheThreadOfAWindowThatQuitItself)
+{
+    useOwnRuntimeFolder();
+    RecordingApp app;
+    std::atomic<bool> runReturned{false};
+    auto* window = new SelfQuittingWindow(find_thread(nullptr), &runReturned);
+    window->Run();
+    const thread_id thread = window->Thread();
+    app.onReady = [&app, window] {
+        BMessenger(window).SendMessage(B_QUIT_REQUESTED);
+        // Out of the list, its thread still ending: the application quits.
+        EXPECT_TRUE(test_support::WaitUntil([&app] { return app.CountWindows() == 0; }));
+        app.Quit();
+    };
+    {
+        Watchdog watchdog;
+        app.Run();
+    }
+    thread_info info;
+    EXPECT_NE(get_thread_info(thread, &info), B_OK)
+        << "Run returned while the thread of a window that quit itself still ran";
+    runReturned = true;
+    status_t ignored;
+    wait_for_thread(thread, &ignored);
 }
 
 TEST(Application, TheRosterKnowsTheRunningApplication)
