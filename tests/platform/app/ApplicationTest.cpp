@@ -28,6 +28,7 @@
 #include <Roster.h>
 #include <UserIPC.h>
 
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 
 extern char** environ;
@@ -42,30 +43,14 @@ constexpr const char* kChildVariable = "MORVALEN_APP_TEST_CHILD";
 constexpr uint32 kPing = 'ping';
 constexpr uint32 kPong = 'pong';
 
-// Folders made by a test; removed when the test program ends.
-std::vector<std::string>& tempDirs()
-{
-    static std::vector<std::string> dirs;
-    static const bool registered = [] {
-        atexit([] {
-            for (const std::string& dir : tempDirs())
-                std::filesystem::remove_all(dir);
-        });
-        return true;
-    }();
-    (void)registered;
-    return dirs;
-}
-
+// A folder for a test, removed when the test program ends (a child process
+// started by the test may still use it after the test).
 std::string makeTempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvalen-app-test-XXXXXX");
-    const char* dir = mkdtemp(pattern.data());
-    EXPECT_NE(dir, nullptr);
-    if (dir == nullptr)
-        return "";
-    tempDirs().push_back(dir);
-    return dir;
+    static std::vector<std::unique_ptr<TempFolder>> folders;
+    folders.push_back(std::make_unique<TempFolder>());
+    EXPECT_FALSE(folders.back()->Path().empty());
+    return folders.back()->Path();
 }
 
 // Applications of these tests meet in a runtime folder of their own, so that
