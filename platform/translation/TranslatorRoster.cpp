@@ -136,9 +136,7 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
         if ((status == B_OK || status == B_PARTIAL_DATA) && !fScreenProfile.empty() &&
             !writer.InScreenColours()) {
             // A picture without a profile of its own is sRGB.
-            const BPrivate::ProfileConversion conversion(fScreenProfile);
-            for (uint32 y = 0; y < writer.Height(); y++)
-                conversion.Convert(writer.Row(y), writer.Width());
+            BPrivate::ProfileConversion(fScreenProfile).ConvertPicture(writer);
         }
         if (status == B_OK || status == B_PARTIAL_DATA) {
             const status_t finished = writer.Finish();

@@ -4,8 +4,11 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace BPrivate
 {
@@ -51,11 +54,17 @@ cmsHPROFILE open_profile(const void* bytes, size_t size)
     return cmsOpenProfileFromMem(bytes, static_cast<cmsUInt32Number>(size));
 }
 
+// Without the cache of the last pixel, a transform may be used by several
+// threads at once.
 void* make_transform(cmsHPROFILE in, cmsHPROFILE out)
 {
     return cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8, INTENT_PERCEPTUAL,
-                              cmsFLAGS_COPY_ALPHA);
+                              cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE);
 }
+
+// Pictures of fewer pixels are converted on the decoding thread alone.
+constexpr uint64 kPixelsForThreads = 1 << 20;
+constexpr unsigned kMaxThreads = 8;
 
 } // namespace
 
@@ -97,6 +106,39 @@ ProfileConversion::ProfileConversion(const std::vector<uint8>& screen)
         cmsCloseProfile(srgb);
     }
     cmsCloseProfile(target);
+}
+
+void ProfileConversion::ConvertPicture(BitmapWriter& out) const
+{
+    if (fTransform == nullptr || out.Width() == 0 || out.Height() == 0)
+        return;
+    const uint32 width = out.Width();
+    const uint32 height = out.Height();
+    auto rows = [&](uint32 first, uint32 end) {
+        for (uint32 y = first; y < end; y++)
+            Convert(out.Row(y), width);
+    };
+    unsigned parts = 1;
+    if (uint64(width) * height >= kPixelsForThreads)
+        parts = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    parts = std::min<unsigned>(parts, height);
+    const uint32 step = (height + parts - 1) / parts;
+    // Rows [0, step) are this thread's; the others go to helpers.
+    std::vector<std::thread> helpers;
+    uint32 handed = std::min(height, step);
+    try {
+        while (handed < height) {
+            const uint32 end = std::min(height, handed + step);
+            helpers.emplace_back(rows, handed, end);
+            handed = end;
+        }
+    } catch (const std::system_error&) {
+        // No more threads: this one converts the rest too.
+    }
+    rows(0, std::min(height, step));
+    rows(handed, height);
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 std::vector<uint8> screen_profile_of(const void* profile, size_t size)

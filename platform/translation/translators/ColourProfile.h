@@ -31,8 +31,12 @@ public:
     ProfileConversion& operator=(const ProfileConversion&) = delete;
 
     bool Converts() const { return fTransform != nullptr; }
-    // count pixels of B, G, R, A bytes, in place; alpha is kept.
+    // count pixels of B, G, R, A bytes, in place; alpha is kept. Any number
+    // of threads convert with one conversion at once.
     void Convert(uint8* pixels, uint32 count) const;
+    // Every row of the picture in `out`, a large one in parts on several
+    // threads.
+    void ConvertPicture(BitmapWriter& out) const;
 
 private:
     void* fTransform = nullptr;

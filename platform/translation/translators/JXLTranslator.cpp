@@ -114,7 +114,7 @@ public:
                 if (info.alpha_bits == 0)
                     set_opaque(out.Row(0), size_t(out.Width()) * out.Height());
                 if (profile != nullptr)
-                    profile->Convert(out.Row(0), out.Width() * out.Height());
+                    profile->ConvertPicture(out);
                 return B_OK;              // the first frame is all that is shown
             case JXL_DEC_NEED_MORE_INPUT: // truncated
             case JXL_DEC_SUCCESS:         // ended without a frame

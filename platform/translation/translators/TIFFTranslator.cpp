@@ -229,8 +229,7 @@ public:
         uint32_t profileSize = 0;
         void* profile = nullptr;
         if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile != nullptr) {
-            ProfileConversion conversion(profile, profileSize, out);
-            conversion.Convert(out.Row(0), uint32(count));
+            ProfileConversion(profile, profileSize, out).ConvertPicture(out);
         }
         return B_OK;
     }

@@ -60,8 +60,7 @@ void convert_profile(const WebPData& data, BitmapWriter& out)
     std::unique_ptr<ProfileConversion> profile = profile_of(data, out);
     if (profile == nullptr || !profile->Converts())
         return;
-    for (uint32 y = 0; y < out.Height(); y++)
-        profile->Convert(out.Row(y), out.Width());
+    profile->ConvertPicture(out);
 }
 
 status_t status_of(VP8StatusCode code)

@@ -277,6 +277,38 @@ TEST(ColourProfile, OnAScreenWithAProfileEveryPictureIsShownInTheScreensColours)
         }
     }
 
+    // A large picture (converted in parts on several threads), in bands of
+    // rows: every band, its first and last rows too, as transicc has it.
+    {
+        Image bands{1024, 1200, {}};
+        bands.rgba.resize(size_t(bands.width) * bands.height * 4);
+        auto band_of = [&](uint32 y) { return y * kCount / bands.height; };
+        for (uint32 y = 0; y < bands.height; y++) {
+            for (uint32 x = 0; x < bands.width; x++) {
+                uint8* p = bands.At(x, y);
+                memcpy(p, kColours[band_of(y)], 3);
+                p[3] = 255;
+            }
+        }
+        for (const Bytes& bytes :
+             {test::encode_png(bands, test::PngKind::kRGB8), TiffWithProfile(bands, wide)}) {
+            test::Decoded d = test::decode_for_screen(bytes, screen);
+            ASSERT_EQ(d.translated, B_OK);
+            const Image shown = test::image_of(*d.bitmap);
+            const bool profiled = bytes[0] != 0x89; // the TIFF
+            for (uint32 y = 0; y < bands.height; y++) {
+                const auto& want = (profiled ? fromWide : fromSrgb)[band_of(y)];
+                for (uint32 x : {0u, bands.width - 1}) {
+                    const uint8* p = shown.At(x, y);
+                    for (int channel = 0; channel < 3; channel++)
+                        ASSERT_NEAR(p[channel], want[channel], 1.5)
+                            << (profiled ? "TIFF" : "PNG") << " row " << y << ", channel "
+                            << channel;
+                }
+            }
+        }
+    }
+
     // A published profile that is no RGB display profile (damaged bytes, a
     // grey one) leaves the pictures in sRGB.
     const Bytes damaged(screen.begin(), screen.begin() + 200);
