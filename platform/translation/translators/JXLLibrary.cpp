@@ -104,4 +104,11 @@ JxlDecoderStatus JxlDecoderGetColorAsICCProfile(const JxlDecoder* decoder,
         gJXL, "JxlDecoderGetColorAsICCProfile", JXL_DEC_ERROR, decoder, format, target, icc, size);
 }
 
+JxlDecoderStatus JxlDecoderSetPreferredColorProfile(JxlDecoder* decoder,
+                                                    const JxlColorEncoding* encoding)
+{
+    return call_library<&JxlDecoderSetPreferredColorProfile>(
+        gJXL, "JxlDecoderSetPreferredColorProfile", JXL_DEC_ERROR, decoder, encoding);
+}
+
 } // extern "C"

@@ -75,8 +75,23 @@ public:
                     return B_NO_MEMORY;
                 break;
             case JXL_DEC_COLOR_ENCODING: {
+                // A picture kept in libjxl's own colour space (lossy) is
+                // asked for in sRGB: without a preference libjxl gives the
+                // pixels of a picture with an ICC profile in linear sRGB,
+                // whose 8 bits lose most shades near black.
+                if (!info.uses_original_profile) {
+                    JxlColorEncoding srgb = {};
+                    srgb.color_space =
+                        info.num_color_channels == 1 ? JXL_COLOR_SPACE_GRAY : JXL_COLOR_SPACE_RGB;
+                    srgb.white_point = JXL_WHITE_POINT_D65;
+                    srgb.primaries = JXL_PRIMARIES_SRGB;
+                    srgb.transfer_function = JXL_TRANSFER_FUNCTION_SRGB;
+                    srgb.rendering_intent = JXL_RENDERING_INTENT_PERCEPTUAL;
+                    JxlDecoderSetPreferredColorProfile(dec, &srgb);
+                }
                 // The profile of the pixels libjxl gives: the file's own for
-                // a lossless picture, one libjxl describes for the others.
+                // a lossless picture, the one asked for or one libjxl
+                // describes for the others.
                 size_t size = 0;
                 if (JxlDecoderGetICCProfileSize(dec, nullptr, JXL_COLOR_PROFILE_TARGET_DATA,
                                                 &size) == JXL_DEC_SUCCESS &&

@@ -9,6 +9,7 @@
 #include "translators/BitmapWriter.h"
 #include "translators/ColourProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -232,6 +233,46 @@ TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
     // A screen that publishes sRGB as its profile is a screen without one.
     EXPECT_TRUE(BPrivate::screen_profile_of(builtIn.data(), builtIn.size()).empty());
     EXPECT_TRUE(BPrivate::screen_profile_of(remade.data(), remade.size()).empty());
+}
+
+// A lossy JPEG XL with an ICC profile (kept in libjxl's own colour space):
+// its colours as transicc converts them, and its shades near black kept
+// apart, not merged as 8 bits of linear light would merge them.
+TEST(ColourProfile, LossyJpegXlWithAProfileKeepsItsColoursAndItsShades)
+{
+    const Bytes wide = fixture::wide_gamut_profile();
+    const auto reference = Reference(wide);
+    ASSERT_EQ(reference.size(), kCount) << "transicc (liblcms2-utils) must be installed";
+    test::Decoded blocks = test::decode(test::encode_jxl_lossy(Blocks(), wide));
+    ASSERT_EQ(blocks.translated, B_OK);
+    const Image shown = test::image_of(*blocks.bitmap);
+    for (uint32 i = 0; i < kCount; i++) {
+        const uint8* p = shown.At(i * kBlock + kBlock / 2, kBlock / 2);
+        for (int channel = 0; channel < 3; channel++)
+            // The compression itself moves a saturated blue by up to 10.
+            EXPECT_NEAR(p[channel], reference[i][channel], 12)
+                << "colour " << i << ", channel " << channel;
+    }
+
+    // Greys 0 to 63, each in a column 8 pixels wide.
+    Image ramp{64 * 8, 16, {}};
+    ramp.rgba.resize(size_t(ramp.width) * ramp.height * 4);
+    for (uint32 y = 0; y < ramp.height; y++) {
+        for (uint32 x = 0; x < ramp.width; x++) {
+            uint8* p = ramp.At(x, y);
+            p[0] = p[1] = p[2] = uint8(x / 8);
+            p[3] = 255;
+        }
+    }
+    test::Decoded dark = test::decode(test::encode_jxl_lossy(ramp, wide));
+    ASSERT_EQ(dark.translated, B_OK);
+    const Image darkShown = test::image_of(*dark.bitmap);
+    std::vector<int> levels;
+    for (uint32 column = 0; column < 64; column++)
+        levels.push_back(darkShown.At(column * 8 + 4, 8)[1]);
+    std::sort(levels.begin(), levels.end());
+    const auto distinct = std::unique(levels.begin(), levels.end()) - levels.begin();
+    EXPECT_GE(distinct, 48) << "shades near black merged";
 }
 
 // A screen with a profile of its own: pictures with a profile go from theirs

@@ -601,7 +601,10 @@ Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile)
 
 // JPEG XL ----------------------------------------------------------------
 
-Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
+namespace
+{
+
+Bytes encode_jxl(const Image& image, const Bytes& profile, bool lossless)
 {
     JxlEncoder* enc = JxlEncoderCreate(nullptr);
     JxlBasicInfo info;
@@ -612,7 +615,7 @@ Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
     info.num_color_channels = 3;
     info.num_extra_channels = 1;
     info.alpha_bits = 8;
-    info.uses_original_profile = JXL_TRUE;
+    info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
     JxlEncoderSetBasicInfo(enc, &info);
     if (profile.empty()) {
         JxlColorEncoding color;
@@ -622,7 +625,10 @@ Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
         throw std::runtime_error("libjxl refused the profile");
     }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-    JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    if (lossless)
+        JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    else
+        JxlEncoderSetFrameDistance(settings, 0.5f);
     JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     if (JxlEncoderAddImageFrame(settings, &format, image.rgba.data(), image.rgba.size()) !=
         JXL_ENC_SUCCESS)
@@ -643,6 +649,18 @@ Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
     if (status != JXL_ENC_SUCCESS)
         throw std::runtime_error("libjxl failed");
     return bytes;
+}
+
+} // namespace
+
+Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
+{
+    return encode_jxl(image, profile, true);
+}
+
+Bytes encode_jxl_lossy(const Image& image, const Bytes& profile)
+{
+    return encode_jxl(image, profile, false);
 }
 
 } // namespace test

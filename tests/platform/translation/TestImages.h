@@ -88,5 +88,7 @@ Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile = {});
 
 // With an ICC profile when one is given, sRGB otherwise.
 Bytes encode_jxl_lossless(const Image& image, const Bytes& profile = {});
+// Lossy, in libjxl's own colour space, with the ICC profile of the original.
+Bytes encode_jxl_lossy(const Image& image, const Bytes& profile);
 
 } // namespace test
