@@ -9,16 +9,24 @@
 
 #include "app/Common.h"
 
-TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const translator_info& info)
+void use_screen_colours(BTranslatorRoster* roster)
 {
-    BFile file;
-    file.SetTo(fileName.c_str(), B_READ_ONLY);
-    // In the colours of the screen as the desktop describes it now.
     const auto screen = display::Get().ScreenProfile();
     if (screen != nullptr)
         roster->SetScreenProfile(screen->data(), screen->size());
     else
         roster->SetScreenProfile(nullptr, 0);
+}
+
+bool screen_has_profile()
+{
+    return display::Get().ScreenProfile() != nullptr;
+}
+
+TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const translator_info& info)
+{
+    BFile file;
+    file.SetTo(fileName.c_str(), B_READ_ONLY);
     BBitmapStream stream;
     fStatus = roster->Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
     // A picture cut short is shown with what could be decoded of it.

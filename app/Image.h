@@ -1,8 +1,7 @@
 // TImage: one decoded picture with everything the viewer needs to show it.
 //
 // The constructor decodes the file with the roster and identification record
-// it is given, in the colours of the screen (its profile as the display
-// publishes it when the picture is decoded), on the calling thread (the window's thread for a direct open, a
+// it is given, on the calling thread (the window's thread for a direct open, a
 // loader thread for a pre-load). Afterwards the object is used by the window's
 // thread only; it has no lock of its own.
 //
@@ -24,6 +23,14 @@
 class BBitmap;
 class BTranslatorRoster;
 class BView;
+
+// Makes the roster decode for the colours of the screen, as the display
+// publishes its profile now (sRGB when it publishes none). The display is
+// made if it is not yet: called where windows exist.
+void use_screen_colours(BTranslatorRoster* roster);
+// True when the display publishes a profile for the screen, so that a
+// picture decoded for sRGB is not shown in the screen's colours.
+bool screen_has_profile();
 
 // The index of an image that has no list position yet.
 inline constexpr uint32 kNoImageIndex = 0xFFFFFFFF;

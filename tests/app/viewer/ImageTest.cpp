@@ -79,6 +79,7 @@ TEST_F(ImageTest, DecodesForTheScreensProfileAsTheDisplayPublishesItThen)
     ASSERT_EQ(forMonitor.size(), 1u) << "transicc (liblcms2-utils) must be installed";
     ASSERT_EQ(forWide.size(), 1u);
     auto shown = [&] {
+        use_screen_colours(&fRoster);
         auto image = Make(8, 8);
         EXPECT_EQ(image->InitCheck(), B_OK);
         const uint8* p = static_cast<const uint8*>(image->OrgImage()->Bits());
