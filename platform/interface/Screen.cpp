@@ -1,14 +1,23 @@
 #include <Screen.h>
 
+#include <cmath>
+
 #include <Display.h>
 #include <Window.h>
 
 namespace
 {
 
+// A monitor's box of device pixels in units of the windows' coordinates.
 BRect RectOf(const display::Box& box)
 {
-    return BRect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
+    float scale = display::Get().Scale();
+    if (!(std::isfinite(scale) && scale >= 1 && scale <= 8))
+        scale = 1;
+    const float left = std::round(box.x / scale);
+    const float top = std::round(box.y / scale);
+    return BRect(left, top, left + std::round(box.width / scale) - 1,
+                 top + std::round(box.height / scale) - 1);
 }
 
 } // namespace
