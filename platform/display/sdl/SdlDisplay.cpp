@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <wayland-client.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/keysym.h>
 
 using namespace key_codes;
@@ -230,6 +232,7 @@ public:
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
+    float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
     void SetTextInputArea(WindowId id, Box area) override;
@@ -293,6 +296,7 @@ private:
         return nullptr;
     }
     void ReadStartupKeys();
+    void ReadScale();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -323,6 +327,7 @@ private:
     // The windows in the order they got the keyboard, the latest last.
     std::vector<WindowId> fKeyboardOrder;
     Box fScreen{0, 0, 1024, 768};        // set once, before Start() returns
+    float fScale = 1;                    // likewise
     std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
@@ -431,6 +436,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
             fMonitors.push_back(Box{bounds.x, bounds.y, bounds.w, bounds.h});
     }
     ReadStartupKeys();
+    ReadScale();
     SDL_StartTextInput();
     started->set_value(true);
 
@@ -488,6 +494,53 @@ void SdlBackend::ReadStartupKeys()
             locks |= B_SCROLL_LOCK;
         keys::SetLocks(locks);
     }
+    XCloseDisplay(display);
+}
+
+namespace
+{
+
+// The resolution at which the desktop's scale is 1.
+constexpr double kUnscaledDpi = 96;
+
+// The desktop's scale as X11 desktops publish it: the resolution their
+// toolkits draw text at, "Xft.dpi" in the server's resource database
+// (xrdb), 96 being the ordinary one. Below that nothing is drawn smaller.
+float ScaleOfXftDpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 1;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return 1;
+    float scale = 1;
+    char* type = nullptr;
+    XrmValue value;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        char* end = nullptr;
+        const double dpi = strtod(value.addr, &end);
+        if (end != value.addr && std::isfinite(dpi) && dpi > kUnscaledDpi)
+            scale = static_cast<float>(std::min(dpi / kUnscaledDpi, 8.0));
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+} // namespace
+
+// The desktop's scale, read once at start: windows keep the scale they were
+// made with.
+void SdlBackend::ReadScale()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    fScale = ScaleOfXftDpi(display);
     XCloseDisplay(display);
 }
 
