@@ -794,6 +794,17 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
     double dl = (destination.left + fOffset.x) * fScale,
            dt = (destination.top + fOffset.y) * fScale;
     double dw = (destination.Width() + 1.0) * fScale, dh = (destination.Height() + 1.0) * fScale;
+    // At a scale that is not whole, a bitmap meant to be shown pixel for
+    // pixel comes out a fraction of a pixel larger or smaller: it is copied
+    // from whole pixels rather than resampled by that fraction.
+    if ((fScale != 1 || bs != 1) && std::fabs(dw - sw) < 1 && std::fabs(dh - sh) < 1) {
+        sl = std::round(sl);
+        st = std::round(st);
+        sw = std::round(sw);
+        sh = std::round(sh);
+        dw = sw;
+        dh = sh;
+    }
     // A source reaching past the bitmap is cut to it, and the destination
     // with it, at the same scale.
     double kx = dw / sw, ky = dh / sh;

@@ -22,8 +22,9 @@ constexpr uint32 kImage = 0x4080c0;
 constexpr uint32 kBorder = 0xff0000;
 constexpr uint32 kBackground = 0x102030;
 
-// A viewer of 400 x 314 units (an image area of 400 x 300) at the scale.
-std::unique_ptr<Host> MakeHost(float scale)
+// A viewer of width x height units (by default an image area of 400 x 300)
+// at the scale.
+std::unique_ptr<Host> MakeHost(float scale, int32 width = 400, int32 height = 314)
 {
     auto host = std::make_unique<Host>(BRect(100, 100, 499, 399), 3840, 2160, scale);
     host->Locked([&] {
@@ -31,7 +32,7 @@ std::unique_ptr<Host> MakeHost(float scale)
         gPrefs.fDisplayOption = kDispOptDontFit;
         gPrefs.fColors[kColTargetBackground] = make_color(0x10, 0x20, 0x30);
     });
-    host->SetViewerSize(400, 314);
+    host->SetViewerSize(width, height);
     return host;
 }
 
@@ -147,4 +148,31 @@ TEST(ScaledScreenTest, TheStatusBarsTextIsTwiceAsTall)
     const int32 doubled = StatusTextHeight(*host);
     ASSERT_GT(ordinary, 4);
     EXPECT_NEAR(doubled, 2 * ordinary, 2);
+}
+
+TEST(ScaledScreenTest, AtAScaleThatIsNotWholeThePictureStillKeepsItsPixels)
+{
+    TempFolder folder;
+    write_png(folder / "a.png", 200, 100, kImage, kBorder);
+    // With a comment, which is composed with the picture off screen.
+    write_text(folder / "a.txt", "A comment");
+    // An area of 401 x 301 units: 601.5 x 451.5 device pixels.
+    auto host = MakeHost(1.5f, 401, 315);
+    host->Open(folder / "a.png");
+    // Across the middle of the area and down it: the border's two pixels and
+    // the inside's, nothing resampled between.
+    auto count = [&](bool across, uint32 colour) {
+        int32 n = 0;
+        for (int32 i = 0; i < (across ? 601 : 451); i++) {
+            if ((across ? host->ViewerPixel(i, 225) : host->ViewerPixel(300, i)) == colour)
+                n++;
+        }
+        return n;
+    };
+    EXPECT_EQ(count(true, kBorder), 2);
+    EXPECT_EQ(count(true, kImage), 198);
+    EXPECT_EQ(count(true, kBackground), 601 - 200);
+    EXPECT_EQ(count(false, kBorder), 2);
+    EXPECT_EQ(count(false, kImage), 98);
+    EXPECT_EQ(count(false, kBackground), 451 - 100);
 }
