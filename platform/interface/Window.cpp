@@ -1162,8 +1162,8 @@ void BWindow::InvalidateWindow(BRect rect)
     std::erase_if(fInvalid, [&](const BRect& part) { return rect.Contains(part); });
     fInvalid.push_back(rect);
     // A picture will be drawn: the drawing pool's workers wake while the
-    // rest of the message is handled.
-    if (PixelCount(rect) >= interface_private::kParallelCopyPixels && !IsHidden())
+    // rest of the message is handled. (Units are scale x scale pixels.)
+    if (PixelCount(rect) * fScale * fScale >= interface_private::kParallelCopyPixels && !IsHidden())
         interface_private::PrepareWorkers();
     if (fInvalid.size() > kMaxInvalidParts) {
         BRect all;
