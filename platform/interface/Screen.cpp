@@ -14,10 +14,11 @@ BRect RectOf(const display::Box& box)
     float scale = display::Get().Scale();
     if (!(std::isfinite(scale) && scale >= 1 && scale <= 8))
         scale = 1;
-    const float left = std::round(box.x / scale);
-    const float top = std::round(box.y / scale);
-    return BRect(left, top, left + std::round(box.width / scale) - 1,
-                 top + std::round(box.height / scale) - 1);
+    // Whole units that cover the monitor, so that a window of this frame
+    // covers it too (full screen) where the scale is not whole.
+    return BRect(std::floor(box.x / scale), std::floor(box.y / scale),
+                 std::ceil((box.x + box.width) / scale) - 1,
+                 std::ceil((box.y + box.height) / scale) - 1);
 }
 
 } // namespace

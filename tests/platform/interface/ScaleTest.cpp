@@ -298,3 +298,22 @@ TEST_F(ScaleTest, PointerDropsResizesAndTheScreenArriveInUnits)
 }
 
 } // namespace
+
+TEST_F(ScaleTest, AtAScaleThatIsNotWholeAWindowOfAMonitorsFrameCoversIt)
+{
+    fScreen->SetScreenSize(1366, 768);
+    fScreen->SetOtherMonitors({display::Box{1366, 0, 1366, 768}});
+    fScreen->SetScale(1.5f);
+    BScreen second;
+    ASSERT_EQ(second.SetToNext(), B_OK);
+    const BRect frame = second.Frame();
+    Take(new BWindow(frame, "Scaled", B_TITLED_WINDOW, 0));
+    ShowWindow();
+    // 1366 / 1.5 = 910.67: the frame's whole units reach over the edges.
+    const display::Box box = fScreen->State(fId).frame;
+    EXPECT_LE(box.x, 1366);
+    EXPECT_LE(box.y, 0);
+    EXPECT_GE(box.x + box.width, 2 * 1366);
+    EXPECT_GE(box.y + box.height, 768);
+    EXPECT_LT(box.x + box.width, 2 * 1366 + 2);
+}
