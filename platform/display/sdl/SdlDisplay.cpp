@@ -523,7 +523,8 @@ constexpr double kUnscaledDpi = 96;
 
 // The desktop's scale as X11 desktops publish it: the resolution their
 // toolkits draw text at, "Xft.dpi" in the server's resource database
-// (xrdb), 96 being the ordinary one. Below that nothing is drawn smaller.
+// (xrdb), 96 being the ordinary one, in quarters. Below that nothing is
+// drawn smaller.
 float ScaleOfXftDpi(Display* display)
 {
     const char* resources = XResourceManagerString(display);
@@ -539,8 +540,12 @@ float ScaleOfXftDpi(Display* display)
     if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
         char* end = nullptr;
         const double dpi = strtod(value.addr, &end);
+        // In quarters, as desktops offer it (125 %, 150 % …): a resolution
+        // a little off 96 (100 dpi) would otherwise make lines of one unit
+        // one device pixel here and two there.
         if (end != value.addr && std::isfinite(dpi) && dpi > kUnscaledDpi)
-            scale = static_cast<float>(std::min(dpi / kUnscaledDpi, 8.0));
+            scale =
+                static_cast<float>(std::clamp(std::round(dpi / kUnscaledDpi * 4) / 4, 1.0, 8.0));
     }
     XrmDestroyDatabase(database);
     return scale;
