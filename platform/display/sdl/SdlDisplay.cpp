@@ -551,8 +551,6 @@ float ScaleOfXftDpi(Display* display)
     return scale;
 }
 
-} // namespace
-
 // The outputs' scales of a Wayland compositor: the largest, at least 1.
 void NoteOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
                         const char*, int32_t)
@@ -632,9 +630,6 @@ void SdlBackend::ReadScale()
     fScale = ScaleOfXftDpi(display);
     XCloseDisplay(display);
 }
-
-namespace
-{
 
 namespace
 {
