@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include <Bitmap.h>
 #include <ScrollBar.h>
 #include <Window.h>
 
 #include "ViewerTestSupport.h"
 #include "app/Common.h"
+#include "app/Image.h"
 
 using namespace viewer_test;
 
@@ -175,4 +177,33 @@ TEST(ScaledScreenTest, AtAScaleThatIsNotWholeThePictureStillKeepsItsPixels)
     EXPECT_EQ(count(false, kBorder), 2);
     EXPECT_EQ(count(false, kImage), 98);
     EXPECT_EQ(count(false, kBackground), 451 - 100);
+}
+
+TEST(ScaledScreenTest, ALoaderScalesItsPictureForTheAreaInDevicePixels)
+{
+    TempFolder folder;
+    write_png(folder / "a.png", 200, 100, kImage, kBorder);
+    write_png(folder / "b.png", 100, 100, kImage, kBorder);
+    auto host = MakeHost(2);
+    host->Locked([&] {
+        gPrefs.fEnablePreload = true;
+        gPrefs.fDisplayOption = kDispOptScaleImageToWindow;
+    });
+    host->Open(folder / "a.png");
+    ASSERT_TRUE(host->WaitForLoaders());
+    // The successor is scaled ahead for the 800 x 600 device pixels of the
+    // area: the 100 x 100 picture to 600 x 600.
+    const TImage* ahead = nullptr;
+    host->Locked([&] {
+        ahead = host->Viewer()->CacheSlot(1);
+        ASSERT_NE(ahead, nullptr);
+        ASSERT_NE(ahead->Image(), nullptr);
+        EXPECT_EQ(ahead->Image()->PixelWidth(), 600);
+        EXPECT_EQ(ahead->Image()->PixelHeight(), 600);
+    });
+    host->Press(kKeySpace);
+    host->Sync();
+    host->Locked(
+        [&] { EXPECT_EQ(host->Viewer()->CurrentImage(), ahead) << "taken from the slot"; });
+    EXPECT_EQ(host->StatusTexts()[3], "600% x 600%");
 }
