@@ -1016,7 +1016,12 @@ bool BMenu::OpenAsRoot(BPoint screenWhere)
     fTracking = std::make_unique<Tracking>();
     fTracking->serial = gNextSerial++;
     fTrackRoot = this;
+    // A menu of choices opens on the one made, so that the arrows move on
+    // from it and Enter keeps it.
     fSelected = -1;
+    if (BMenuItem* marked = FindMarked();
+        fRadioMode && marked != nullptr && !marked->IsSeparator() && marked->IsEnabled())
+        fSelected = IndexOf(marked);
     ShowInWindow(screenWhere, nullptr);
     if (fMenuWindow == nullptr) {
         fTracking.reset();

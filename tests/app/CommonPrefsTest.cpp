@@ -44,10 +44,13 @@ namespace
 {
 
 using app_test::ProgramHost;
+using test_support::kKeyA;
 using test_support::kKeyD;
+using test_support::kKeyDown;
 using test_support::kKeyEnter;
 using test_support::kKeyEscape;
 using test_support::kKeyF;
+using test_support::kKeySpace;
 using test_support::WaitUntil;
 
 constexpr char kOwn[] = "application/x-vnd.VELTRA-Morvalen";
@@ -493,6 +496,24 @@ TEST_F(CommonPrefsTest, AChangeRelabelsAtOnceAndCancelBringsTheCommittedFormatBa
         ASSERT_NE(field->Menu()->FindMarked(), nullptr);
         EXPECT_STREQ(field->Menu()->FindMarked()->Label(), "(a)");
     });
+}
+
+TEST_F(CommonPrefsTest, TheKeyboardAloneChoosesTheFormatAfterTheCurrentOne)
+{
+    // Control with the field's letter, Space opens its menu on the format
+    // chosen, Down goes to the next one and Enter takes it.
+    fHost.Press(fId, kKeyA, B_CONTROL_KEY);
+    ASSERT_TRUE(wait_in(fWindow, [&] {
+        BView* focus = fWindow->CurrentFocus();
+        return focus != nullptr && std::string(focus->Name()) == "AAccelerator Format: ";
+    }));
+    fHost.Press(fId, kKeySpace);
+    ASSERT_NE(fHost.WaitForWindow("AAccelerator Format: "), display::kNoWindow);
+    fHost.Press(fId, kKeyDown);
+    fHost.Press(fId, kKeyEnter);
+    ASSERT_TRUE(WaitForFormat(kParen));
+    EXPECT_TRUE(fHost.WaitFor([&] { return file_menu_label(fHost) == "F) File"; }));
+    EXPECT_FALSE(fWindow->IsHidden());
 }
 
 TEST_F(CommonPrefsTest, CancelAfterOKAndReopeningRestoresTheValueChosenBeforeOK)
