@@ -278,6 +278,12 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // Runs change, which may raise the window on X11 as a side effect, and
+    // then raises again, in their order, the program's shown windows that lay
+    // above it before.
+    void KeepStacking(Window* w, const std::function<void()>& change);
+    // The X11 window of a window of ours, or 0 (another video driver).
+    static ::Window X11WindowOf(SDL_Window* window, ::Display** display);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
     // Whole framebuffer to the window again (its surface was made anew).
@@ -1110,11 +1116,111 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 {
     Call([&] {
         if (Window* w = Find(id)) {
-            SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
-            SDL_SetWindowMaximumSize(w->window, std::min(maxWidth, 16384),
-                                     std::min(maxHeight, 16384));
+            // On X11 SDL raises a resizable window whose limits change; a
+            // window relabelled behind a dialog (its menu bar wider or
+            // narrower) stays behind it.
+            KeepStacking(w, [&] {
+                SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
+                SDL_SetWindowMaximumSize(w->window, std::min(maxWidth, 16384),
+                                         std::min(maxHeight, 16384));
+            });
         }
     });
+}
+
+::Window SdlBackend::X11WindowOf(SDL_Window* window, ::Display** display)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+namespace
+{
+
+// Stands in for the X error handler while the tree is read: a window
+// manager may take a frame away meanwhile.
+int ignore_x_error(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window among the root's children that holds the window: itself, or
+// the frame a window manager put it in; 0 when it cannot be told.
+::Window top_level_of(::Display* display, ::Window window)
+{
+    for (int depth = 0; depth < 16 && window != 0; depth++) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SdlBackend::KeepStacking(Window* w, const std::function<void()>& change)
+{
+    ::Display* display = nullptr;
+    const ::Window own = X11WindowOf(w->window, &display);
+    // The program's shown windows that lie above this one, lowest first.
+    std::vector<::Window> above;
+    std::vector<::Window> shown;
+    for (auto& [id, other] : fWindows) {
+        ::Display* d = nullptr;
+        if (&other != w && (SDL_GetWindowFlags(other.window) & SDL_WINDOW_SHOWN) != 0) {
+            if (const ::Window x = X11WindowOf(other.window, &d); x != 0)
+                shown.push_back(x);
+        }
+    }
+    if (own != 0 && !shown.empty()) {
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+        std::vector<std::pair<::Window, ::Window>> others; // top level, window
+        for (const ::Window x : shown) {
+            if (const ::Window top = top_level_of(display, x); top != 0)
+                others.emplace_back(top, x);
+        }
+        const ::Window ownTop = top_level_of(display, own);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (ownTop != 0 && !others.empty() &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+                0) {
+            // The root's children come bottom first.
+            bool past = false;
+            for (unsigned int i = 0; i < count; i++) {
+                if (children[i] == ownTop)
+                    past = true;
+                for (const auto& [top, x] : others) {
+                    if (past && top == children[i])
+                        above.push_back(x);
+                }
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    change();
+    // Raised again in their order, over this one; a window manager is asked
+    // to, as it was for this window.
+    for (const ::Window x : above)
+        XRaiseWindow(display, x);
+    if (!above.empty())
+        XFlush(display);
 }
 
 void SdlBackend::SetTitle(WindowId id, const std::string& title)

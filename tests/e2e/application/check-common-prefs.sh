@@ -4,16 +4,22 @@
 # then Right along the bar, the item by its letter S) shows the window;
 # choosing another accelerator format there, from the keyboard alone (Alt+A,
 # Space, Down, Enter) and then by the pointer, relabels the main window's
-# menu bar at once, and Cancel (Escape) brings its labels back. Run by
-# xvfb-run.sh.
+# menu bar at once while the window stays above the main window, and Cancel
+# (Escape) brings its labels back. Run by xvfb-run.sh, with "wm" under a
+# window manager (openbox).
 #
-#   check-common-prefs.sh MORVALEN
+#   check-common-prefs.sh MORVALEN [wm]
 set -eu
 . "$E2E_LIB"
 
 program=$1
 work=$E2E_WORK
 e2e_private_settings
+wm=false
+if [ "${2:-}" = wm ]; then
+    wm=true
+    e2e_window_manager
+fi
 
 pictures="$work/pictures"
 mkdir -p "$pictures"
@@ -22,11 +28,11 @@ convert -size 700x500 xc:'#3366cc' "$pictures/x.png"
 fail=0
 trap 'e2e_stop' EXIT
 
-# The main window's menu bar, as a picture.
+# The main window's menu bar, as a picture (inside any frame).
 menu_bar() { # WINDOW FILE
     e2e_screenshot "$work/shot.png"
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    convert "$work/shot.png" -crop "${WIDTH}x18+${X}+${Y}" +repage "$2"
+    set -- "$2" $(e2e_client_frame "$1")
+    convert "$work/shot.png" -crop "${4}x18+${2}+${3}" +repage "$1"
 }
 same() { # FILE FILE
     [ "$(compare -metric AE "$1" "$2" null: 2>&1 || true)" = "0" ]
@@ -52,6 +58,9 @@ e2e_launch "$program" "$pictures/x.png"
 w=$(e2e_wait_window "^x.png - Morvalen$")
 # The first picture of the bar once the image is on show (the title says so).
 e2e_wait_title "$w" "x.png - Morvalen"
+if $wm; then
+    e2e_wait_managed "$w" && e2e_wait_active "$w" || exit 1
+fi
 menu_bar "$w" "$work/before.png"
 
 # The menus from the keyboard, as a user without a mouse reaches them: F10
@@ -70,12 +79,37 @@ open_common_prefs() {
     xdotool key s
     c=$(e2e_wait_window "^VELTRA Common Preferences$") ||
         { echo "Tool > VELTRA Common Preferences(S)... showed no window" >&2; exit 1; }
+    # Keys typed while a window manager takes the window in are lost.
+    if $wm; then
+        e2e_wait_managed "$c" && e2e_wait_active "$c" || exit 1
+    fi
+    # The components come in after the window shows: it grows past its row
+    # of buttons (43 pixels high) once they are there.
+    tries=100
+    while set -- $(e2e_client_frame "$c") && [ "$4" -le 43 ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "the common preferences show no components" >&2; exit 1; }
+        sleep 0.1
+    done
 }
 # The format's menu field by its letter and its menu by Space.
 open_format_menu() {
     e2e_key "$c" alt+a
     e2e_key "$c" space
     menu_open "^AAccelerator Format: $"
+}
+
+# Cancel (Escape) hides the window and brings the labels back; the keyboard
+# goes back to the main window (a window manager gives it once the window
+# is gone).
+cancel() {
+    e2e_key "$c" Escape
+    menu_bar_until "$w" "$work/cancelled.png" same "$work/before.png" ||
+        { echo "Cancel did not bring the menu labels back" >&2; fail=1; }
+    e2e_wait_gone "^VELTRA Common Preferences$" || exit 1
+    if $wm; then
+        e2e_wait_active "$w" || exit 1
+    fi
 }
 
 # The keyboard alone: the menu opens on the format chosen, Down goes to the
@@ -85,20 +119,17 @@ open_format_menu
 xdotool key Down Return
 menu_bar_until "$w" "$work/changed.png" differs "$work/before.png" ||
     { echo "Down and Enter in the format's menu left the menu bar as it was" >&2; fail=1; }
-e2e_key "$c" Escape
-menu_bar_until "$w" "$work/cancelled.png" same "$work/before.png" ||
-    { echo "Cancel did not bring the menu labels back" >&2; fail=1; }
+# The relabelled main window stays below the window the change was made in.
+e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
+cancel
 
 # The pointer: the second format, one line below the marked first one.
 open_common_prefs
 open_format_menu
-eval "$(xdotool getwindowgeometry --shell "$c")"
-xdotool mousemove $((X + 175)) $((Y + 58)) click 1
-menu_bar_until "$w" "$work/clicked.png" differs "$work/before.png" ||
-    { echo "another format chosen by the pointer left the menu bar as it was" >&2; fail=1; }
-same "$work/clicked.png" "$work/changed.png" ||
-    { echo "the keyboard and the pointer chose different formats" >&2; fail=1; }
-e2e_key "$c" Escape
-menu_bar_until "$w" "$work/cancelled.png" same "$work/before.png" ||
-    { echo "Cancel did not bring the menu labels back" >&2; fail=1; }
+set -- $(e2e_client_frame "$c")
+xdotool mousemove $(($1 + 175)) $(($2 + 58)) click 1
+menu_bar_until "$w" "$work/clicked.png" same "$work/changed.png" ||
+    { echo "the format chosen by the pointer did not relabel the menu bar as the keyboard's" >&2; fail=1; }
+e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
+cancel
 exit $fail
