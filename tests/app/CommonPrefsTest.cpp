@@ -667,6 +667,29 @@ TEST(CommonPrefsLifetimeTest, ThePortGoesWithItsOwnerAndTheNextRequestMakesANewW
     }
 }
 
+TEST(CommonPrefsLifetimeTest, QuittingWithTheFormatMenuOpenEndsCleanly)
+{
+    ProgramHost host;
+    host.Start();
+    host.SendToApp(BMessage(kMsgShowCommonPrefs));
+    const display::WindowId id = host.WaitForWindow(kTitle);
+    ASSERT_NE(id, display::kNoWindow);
+    TIAPWindow* window = iap_windows(host).at(0);
+    ASSERT_TRUE(
+        wait_in(window, [&] { return window->View()->FindView(kIAPFlatToolBar) != nullptr; }));
+    // The window's thread waits in its open format menu while the
+    // application quits.
+    host.Press(id, kKeyA, B_CONTROL_KEY);
+    host.Press(id, kKeySpace);
+    ASSERT_NE(host.WaitForWindow("AAccelerator Format: "), display::kNoWindow);
+    host.QuitByMenu();
+    EXPECT_LT(find_port(kIAPPortName), 0);
+    // The exit states were saved after every window had gone.
+    const BMessage states =
+        app_test::TempSettings::ReadMessage(host.Settings().AppFile("Morvalen_ExitStates.arc"));
+    EXPECT_NE(states.what, 'none');
+}
+
 TEST(CommonPrefsProcessesTest, TwoProgramsShareOneWindowAndTheNextOneTakesOverWhenTheOwnerQuits)
 {
     ProgramHost host;

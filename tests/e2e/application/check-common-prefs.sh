@@ -5,8 +5,9 @@
 # choosing another accelerator format there, from the keyboard alone (Alt+A,
 # Space, Down, Enter) and then by the pointer, relabels the main window's
 # menu bar at once while the window stays above the main window, and Cancel
-# (Escape) brings its labels back. Run by xvfb-run.sh, with "wm" under a
-# window manager (openbox).
+# (Escape) brings its labels back. Quitting with the window open, from the
+# File menu or by SIGTERM while its format menu is open, ends the program
+# cleanly. Run by xvfb-run.sh, with "wm" under a window manager (openbox).
 #
 #   check-common-prefs.sh MORVALEN [wm]
 set -eu
@@ -132,4 +133,46 @@ menu_bar_until "$w" "$work/clicked.png" same "$work/changed.png" ||
     { echo "the format chosen by the pointer did not relabel the menu bar as the keyboard's" >&2; fail=1; }
 e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
 cancel
+
+# Quitting with the window open ends the program: its windows close, its
+# port goes and the exit states are written.
+ended_cleanly() { # HOW
+    tries=100
+    while kill -0 "$E2E_PID" 2>/dev/null; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "$1 left the program running" >&2; fail=1; return; }
+        sleep 0.1
+    done
+    status=0
+    wait "$E2E_PID" || status=$?
+    E2E_PID=
+    [ "$status" -eq 0 ] || { echo "$1 ended the program with status $status" >&2; fail=1; }
+    if ls "$XDG_RUNTIME_DIR"/morvalen/port-* >/dev/null 2>&1; then
+        echo "$1 left the common preferences' port behind" >&2
+        fail=1
+    fi
+    [ -s "$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc" ] ||
+        { echo "$1 wrote no exit states" >&2; fail=1; }
+    rm -f "$XDG_CONFIG_HOME/VELTRA/Morvalen/Morvalen_ExitStates.arc"
+}
+# File > Quit from the keyboard.
+open_common_prefs
+xdotool windowfocus --sync "$w"
+xdotool key F10
+menu_open "^File\(F\)$"
+xdotool key q
+ended_cleanly "File > Quit"
+
+# The end of the session (SIGTERM) while the window waits in its open
+# format menu.
+e2e_launch "$program" "$pictures/x.png"
+w=$(e2e_wait_window "^x.png - Morvalen$")
+e2e_wait_title "$w" "x.png - Morvalen"
+if $wm; then
+    e2e_wait_managed "$w" && e2e_wait_active "$w" || exit 1
+fi
+open_common_prefs
+open_format_menu
+kill -TERM "$E2E_PID"
+ended_cleanly "SIGTERM with the format menu open"
 exit $fail
