@@ -241,3 +241,19 @@ e2e_wait_active() {
         sleep 0.1
     done
 }
+
+# e2e_wm_sync: returns once the window manager has handled every request
+# made to it before (it handles them in order): it is asked for one desktop
+# more and then for as many as before, and each change is waited for.
+e2e_wm_sync() {
+    e2e_sync_n=$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')
+    for e2e_sync_want in $((e2e_sync_n + 1)) "$e2e_sync_n"; do
+        xdotool set_num_desktops "$e2e_sync_want"
+        tries=100
+        until [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')" = "$e2e_sync_want" ]; do
+            tries=$((tries - 1))
+            [ "$tries" -gt 0 ] || { echo "the window manager did not answer" >&2; return 1; }
+            sleep 0.1
+        done
+    done
+}

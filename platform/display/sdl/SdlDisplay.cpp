@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include <strings.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
@@ -341,6 +343,11 @@ private:
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
+    // The character of a key pressed with Command, Control or Option: SDL
+    // sends it as text next when the modifier leaves it as it is (Alt with a
+    // letter), which is no second key. A character the modifier made (AltGr
+    // with Q giving "@") is typed.
+    std::string fTextOfShortcut;
 };
 
 SdlBackend::~SdlBackend()
@@ -620,6 +627,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     // A key that types text waits for its text, which SDL sends next.
     if (fHasPendingKey && e.type != SDL_TEXTINPUT)
         FlushPendingKey();
+    std::string textOfShortcut;
+    textOfShortcut.swap(fTextOfShortcut);
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -659,9 +668,15 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         } else {
             w->repeats.erase(key);
         }
-        bool types = down && ev.bytes.size() == 1 && static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
-                     static_cast<uint8>(ev.bytes[0]) != B_DELETE &&
-                     (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        const bool printable = down && ev.bytes.size() == 1 &&
+                               static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
+                               static_cast<uint8>(ev.bytes[0]) != B_DELETE;
+        bool types =
+            printable && (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        // Control (Alt) with a letter still types the letter for SDL: a
+        // dialog's accelerator would otherwise act twice.
+        if (printable && !types)
+            fTextOfShortcut = ev.bytes;
         if (types) {
             for (auto& [id, win] : fWindows) {
                 if (&win == w)
@@ -675,6 +690,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         return;
     }
     case SDL_TEXTINPUT: {
+        if (!textOfShortcut.empty() && strcasecmp(e.text.text, textOfShortcut.c_str()) == 0)
+            return;
         if (fHasPendingKey) {
             // The text the key typed, in the user's layout.
             fPendingKey.bytes = e.text.text;

@@ -5,9 +5,10 @@
 # choosing another accelerator format there, from the keyboard alone (Alt+A,
 # Space, Down, Enter) and then by the pointer, relabels the main window's
 # menu bar at once while the window stays above the main window, and Cancel
-# (Escape) brings its labels back. Quitting with the window open, from the
-# File menu or by SIGTERM while its format menu is open, ends the program
-# cleanly. Run by xvfb-run.sh, with "wm" under a window manager (openbox).
+# (Escape) brings its labels back; Alt with a letter acts once. Quitting
+# with the window open, from the File menu or by SIGTERM while its format
+# menu is open, ends the program cleanly. Run by xvfb-run.sh, with "wm"
+# under a window manager (openbox).
 #
 #   check-common-prefs.sh MORVALEN [wm]
 set -eu
@@ -100,6 +101,15 @@ open_format_menu() {
     menu_open "^AAccelerator Format: $"
 }
 
+# The relabelled main window stays below the window the change was made
+# in; a window manager restacks windows when it gets to its requests.
+stays_above() {
+    if $wm; then
+        e2e_wm_sync || exit 1
+    fi
+    e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
+}
+
 # Cancel (Escape) hides the window and brings the labels back; the keyboard
 # goes back to the main window (a window manager gives it once the window
 # is gone).
@@ -120,8 +130,7 @@ open_format_menu
 xdotool key Down Return
 menu_bar_until "$w" "$work/changed.png" differs "$work/before.png" ||
     { echo "Down and Enter in the format's menu left the menu bar as it was" >&2; fail=1; }
-# The relabelled main window stays below the window the change was made in.
-e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
+stays_above
 cancel
 
 # The pointer: the second format, one line below the marked first one.
@@ -131,7 +140,36 @@ set -- $(e2e_client_frame "$c")
 xdotool mousemove $(($1 + 175)) $(($2 + 58)) click 1
 menu_bar_until "$w" "$work/clicked.png" same "$work/changed.png" ||
     { echo "the format chosen by the pointer did not relabel the menu bar as the keyboard's" >&2; fail=1; }
-e2e_above "$c" "$w" || { echo "the main window came over the common preferences" >&2; fail=1; }
+stays_above
+cancel
+
+# Alt with a letter acts once: Alt+F turns the flat-tool-bar check box off.
+# Alt+A then moves the focus to the format's field; once its frame shows
+# the focus, both keys have been handled, and the box's tick must be gone.
+# The screenshot is read where the window lies when it is taken (a window
+# manager may still be placing it).
+field_focused() {
+    tries=100
+    while :; do
+        before=$(e2e_client_frame "$c")
+        e2e_screenshot "$work/flag.png"
+        if [ "$(e2e_client_frame "$c")" = "$before" ]; then
+            set -- $before
+            cx=$1 cy=$2
+            [ "$(e2e_pixel "$work/flag.png" $((cx + 153)) $((cy + 18)))" = 0,0,229 ] && return 0
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+open_common_prefs
+e2e_key "$c" alt+f
+e2e_key "$c" alt+a
+field_focused || { echo "Alt+A did not move the focus to the format's field" >&2; fail=1; }
+ticked=$(convert "$work/flag.png" -crop "9x9+$((cx + 13))+$((cy + 48))" +repage txt:- |
+    awk 'NR > 1 && $3 != "#FFFFFF" { n++ } END { print n + 0 }')
+[ "$ticked" -eq 0 ] || { echo "Alt+F left the flat tool bar on (the key acted twice)" >&2; fail=1; }
 cancel
 
 # Quitting with the window open ends the program: its windows close, its
