@@ -98,7 +98,8 @@ open_common_prefs() {
 open_format_menu() {
     e2e_key "$c" alt+a
     e2e_key "$c" space
-    menu_open "^AAccelerator Format: $"
+    m=$(e2e_wait_window "^AAccelerator Format: $") ||
+        { echo "no menu 'AAccelerator Format: ' opened" >&2; exit 1; }
 }
 
 # The relabelled main window stays below the window the change was made
@@ -133,11 +134,12 @@ menu_bar_until "$w" "$work/changed.png" differs "$work/before.png" ||
 stays_above
 cancel
 
-# The pointer: the second format, one line below the marked first one.
+# The pointer: the second format, one line below the marked first one (in
+# the menu's own window, wherever a window manager put the window).
 open_common_prefs
 open_format_menu
-set -- $(e2e_client_frame "$c")
-xdotool mousemove $(($1 + 175)) $(($2 + 58)) click 1
+set -- $(e2e_client_frame "$m")
+xdotool mousemove $(($1 + 23)) $(($2 + 31)) click 1
 menu_bar_until "$w" "$work/clicked.png" same "$work/changed.png" ||
     { echo "the format chosen by the pointer did not relabel the menu bar as the keyboard's" >&2; fail=1; }
 stays_above
