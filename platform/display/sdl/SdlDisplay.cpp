@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <strings.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
@@ -296,6 +298,12 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // Runs change, which may raise the window on X11 as a side effect, and
+    // then raises again, in their order, the program's shown windows that lay
+    // above it before.
+    void KeepStacking(Window* w, const std::function<void()>& change);
+    // The X11 window of a window of ours, or 0 (another video driver).
+    static ::Window X11WindowOf(SDL_Window* window, ::Display** display);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
     // Whole framebuffer to the window again (its surface was made anew).
@@ -373,6 +381,11 @@ private:
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
+    // The character of a key pressed with Command, Control or Option: SDL
+    // sends it as text next when the modifier leaves it as it is (Alt with a
+    // letter), which is no second key. A character the modifier made (AltGr
+    // with Q giving "@") is typed.
+    std::string fTextOfShortcut;
 };
 
 SdlBackend::~SdlBackend()
@@ -826,6 +839,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     // A key that types text waits for its text, which SDL sends next.
     if (fHasPendingKey && e.type != SDL_TEXTINPUT)
         FlushPendingKey();
+    std::string textOfShortcut;
+    textOfShortcut.swap(fTextOfShortcut);
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -865,9 +880,15 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         } else {
             w->repeats.erase(key);
         }
-        bool types = down && ev.bytes.size() == 1 && static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
-                     static_cast<uint8>(ev.bytes[0]) != B_DELETE &&
-                     (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        const bool printable = down && ev.bytes.size() == 1 &&
+                               static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
+                               static_cast<uint8>(ev.bytes[0]) != B_DELETE;
+        bool types =
+            printable && (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        // Control (Alt) with a letter still types the letter for SDL: a
+        // dialog's accelerator would otherwise act twice.
+        if (printable && !types)
+            fTextOfShortcut = ev.bytes;
         if (types) {
             for (auto& [id, win] : fWindows) {
                 if (&win == w)
@@ -881,6 +902,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         return;
     }
     case SDL_TEXTINPUT: {
+        if (!textOfShortcut.empty() && strcasecmp(e.text.text, textOfShortcut.c_str()) == 0)
+            return;
         if (fHasPendingKey) {
             // The text the key typed, in the user's layout.
             fPendingKey.bytes = e.text.text;
@@ -1342,12 +1365,112 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 {
     Call([&] {
         if (Window* w = Find(id)) {
-            SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
-                                     std::max(ToSdl(minHeight), 1));
-            SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
-                                     std::min(ToSdl(maxHeight), 16384));
+            // On X11 SDL raises a resizable window whose limits change; a
+            // window relabelled behind a dialog (its menu bar wider or
+            // narrower) stays behind it.
+            KeepStacking(w, [&] {
+                SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
+                                         std::max(ToSdl(minHeight), 1));
+                SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
+                                         std::min(ToSdl(maxHeight), 16384));
+            });
         }
     });
+}
+
+::Window SdlBackend::X11WindowOf(SDL_Window* window, ::Display** display)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+namespace
+{
+
+// Stands in for the X error handler while the tree is read: a window
+// manager may take a frame away meanwhile.
+int ignore_x_error(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window among the root's children that holds the window: itself, or
+// the frame a window manager put it in; 0 when it cannot be told.
+::Window top_level_of(::Display* display, ::Window window)
+{
+    for (int depth = 0; depth < 16 && window != 0; depth++) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SdlBackend::KeepStacking(Window* w, const std::function<void()>& change)
+{
+    ::Display* display = nullptr;
+    const ::Window own = X11WindowOf(w->window, &display);
+    // The program's shown windows that lie above this one, lowest first.
+    std::vector<::Window> above;
+    std::vector<::Window> shown;
+    for (auto& [id, other] : fWindows) {
+        ::Display* d = nullptr;
+        if (&other != w && (SDL_GetWindowFlags(other.window) & SDL_WINDOW_SHOWN) != 0) {
+            if (const ::Window x = X11WindowOf(other.window, &d); x != 0)
+                shown.push_back(x);
+        }
+    }
+    if (own != 0 && !shown.empty()) {
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+        std::vector<std::pair<::Window, ::Window>> others; // top level, window
+        for (const ::Window x : shown) {
+            if (const ::Window top = top_level_of(display, x); top != 0)
+                others.emplace_back(top, x);
+        }
+        const ::Window ownTop = top_level_of(display, own);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (ownTop != 0 && !others.empty() &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+                0) {
+            // The root's children come bottom first.
+            bool past = false;
+            for (unsigned int i = 0; i < count; i++) {
+                if (children[i] == ownTop)
+                    past = true;
+                for (const auto& [top, x] : others) {
+                    if (past && top == children[i])
+                        above.push_back(x);
+                }
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    change();
+    // Raised again in their order, over this one; a window manager is asked
+    // to, as it was for this window.
+    for (const ::Window x : above)
+        XRaiseWindow(display, x);
+    if (!above.empty())
+        XFlush(display);
 }
 
 void SdlBackend::SetTitle(WindowId id, const std::string& title)
