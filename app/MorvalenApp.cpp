@@ -7,6 +7,7 @@
 
 #include <AppDefs.h>
 #include <FilePanel.h>
+#include <Font.h>
 #include <Locale.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -19,6 +20,7 @@
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
 #include "app/ProgramIcon.h"
+#include "app/VPMorvalenView.h"
 #include "dialogs/PrefsWindow.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
@@ -339,6 +341,12 @@ int morvalen_main(int argc, char** argv)
             break;
         }
     }
+    // The fonts of the main window's menus and status texts are read while
+    // the display comes up (the settings wait for it: the chord that resets
+    // them is read from the keyboard).
+    const BFont statusFont = TStatusView::TextFont();
+    const BFont* fonts[] = {be_plain_font, be_bold_font, &statusFont};
+    prepare_fonts(fonts, 3);
     gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
     gExitStates.LoadFromFile();
     gPrefs.LoadFromFile();
