@@ -1271,6 +1271,17 @@ void SdlBackend::WakeForPresents()
 void SdlBackend::FlushPresents()
 {
     for (auto& [id, w] : fWindows) {
+        {
+            std::lock_guard lock(fStagingLock);
+            auto it = fStaging.find(id);
+            if (it == fStaging.end() || !it->second.pending)
+                continue;
+        }
+        // Making the window's surface (the first time, and after a resize)
+        // asks the window system for shared memory and waits for it: not
+        // with the staging locked, which the window's thread needs to hand
+        // over its next frame meanwhile.
+        SDL_Surface* target = SDL_GetWindowSurface(w.window);
         SDL_Rect rect;
         {
             std::lock_guard lock(fStagingLock);
@@ -1281,7 +1292,6 @@ void SdlBackend::FlushPresents()
             st.pending = false;
             Box changed = st.dirty;
             st.dirty = Box{};
-            SDL_Surface* target = SDL_GetWindowSurface(w.window);
             if (target == nullptr)
                 continue;
             // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
