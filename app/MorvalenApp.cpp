@@ -15,6 +15,7 @@
 #include <String.h>
 #include <Window.h>
 
+#include "app/Comment.h"
 #include "app/Common.h"
 #include "app/Image.h"
 #include "app/MorvalenWindow.h"
@@ -350,6 +351,10 @@ int morvalen_main(int argc, char** argv)
     gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
     gExitStates.LoadFromFile();
     gPrefs.LoadFromFile();
+    // The comment's font is known now; it is needed once the image is shown.
+    const BFont commentFont = TComment::PreferredFont();
+    const BFont* commentFonts[] = {&commentFont};
+    prepare_fonts(commentFonts, 1);
     gIAPs.SetAppSignatureRef(gAppSignature);
     gIAPs.AddItem(new TIAPItemAccKeyFormat);
     gIAPs.AddItem(new TIAPItemFlatToolBar);

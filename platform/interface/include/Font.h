@@ -91,6 +91,5 @@ status_t get_font_style(const char* family, int32 index, font_style* name, uint3
 // Reads the font configuration and lays out and renders the Latin letters
 // of each of the fonts on a thread of its own, so that a program's first
 // window measures and draws its text without waiting for that. Returns at
-// once, with what becomes ready when the fonts are read; only the first
-// call starts anything, later ones return the same.
+// once, with what becomes ready when the fonts are read.
 std::shared_future<void> prepare_fonts(const BFont* const* fonts, int32 count);
