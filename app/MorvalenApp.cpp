@@ -18,6 +18,7 @@
 #include "app/Comment.h"
 #include "app/Common.h"
 #include "app/Image.h"
+#include "app/MorvalenView.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
 #include "app/ProgramIcon.h"
@@ -36,6 +37,10 @@ namespace
 // How long the Open command waits for the main window to learn which folder
 // the panel starts in.
 constexpr bigtime_t kPanelFolderLockTimeout = 200000;
+
+// How long the main window waits, before it shows, for the image decoded
+// ahead to learn its size.
+constexpr bigtime_t kFirstImageWait = 10000;
 
 std::string product_text(const char* key)
 {
@@ -94,6 +99,14 @@ TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
             frame = usable_main_window_frame(gExitStates.fWindowFrame, other.Frame());
     }
     fMainWindow = new TMorvalenWindow(frame);
+    // When the first image is decoded by now, or in a moment, the window
+    // comes up at the frame it will have for it, rather than at the stored
+    // frame to change a moment later.
+    BRect imageBounds;
+    if (TOpeningAhead::FirstImageBounds(kFirstImageWait, &imageBounds) && fMainWindow->Lock()) {
+        fMainWindow->Viewer()->FitWindowAhead(imageBounds);
+        fMainWindow->Unlock();
+    }
     fMainWindow->Show();
 }
 
