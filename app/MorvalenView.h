@@ -112,8 +112,9 @@ public:
     // --- Layout ---
     void ResizeWindow(TImage* image);
     // Under "Fit Window to Image", gives the window (not yet showing an
-    // image) the frame it will have for an image of these bounds, so that
-    // it need not grow once the image is shown; other options leave it.
+    // image) the frame it will have for a picture of these bounds (in
+    // pixels, as decoded), so that it need not grow once the image is
+    // shown; other options leave it.
     void FitWindowAhead(BRect imageBounds);
     void ShowScrollBars(BRect image, BRect area);
     void ShowScrollBarV();
@@ -124,8 +125,8 @@ public:
     void ResizeOffscreen();
     void SetFullScreen(bool on);
     // "Fit Window to Image" outside full screen: the window's size for an
-    // image whose display copy and decoded picture have these bounds, with
-    // the scroll bars it needs shown when showBars says so.
+    // image whose display copy and decoded picture have these bounds (in
+    // units), with the scroll bars it needs shown when showBars says so.
     void FitWindowTo(BRect displayed, BRect original, bool showBars);
     // The scroll bars an image of these bounds needs in the area.
     void NeededScrollBars(BRect image, BRect area, bool* needH, bool* needV) const;
@@ -218,6 +219,18 @@ private:
     void InvalidateArea();
     // The viewer's top inside the window (T).
     float ViewTop() const;
+    // Device pixels per unit of the viewer's coordinates: the window's scale.
+    // Pictures are measured in pixels, the viewer's geometry in units; at
+    // full size a picture keeps one pixel per device pixel.
+    float PixelScale() const;
+    // An extent of units (a width: right - left) as one of device pixels,
+    // and the bounds of a bitmap of pixels in units.
+    float ToPixels(float extent) const;
+    BRect ToUnits(BRect pixelBounds) const;
+    // The current display bitmap's bounds in units.
+    BRect DisplayBounds(TImage* image) const;
+    // TImage::Resize for an area given in units.
+    void ResizeImage(float width, float height);
     float CommentMargin() const;
 
     bool fFullScreen = false;
