@@ -237,6 +237,11 @@ public:
     float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override
+    {
+        std::lock_guard lock(fProfileLock);
+        return fScreenProfile;
+    }
     void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
@@ -263,6 +268,8 @@ private:
         // Full screen through the desktop's state, not as a window over
         // the screen.
         bool desktopFullScreen = false;
+        // Put in the desktop's full-screen state and not shown since.
+        bool settling = false;
         // Set when the frame was asked for: the first report of another
         // position is the window manager placing the window's outer frame
         // where its inside was asked to be, and is corrected once.
@@ -313,6 +320,12 @@ private:
     }
     void ReadStartupKeys();
     void ReadScale();
+    // The screen's colour profile as the desktop publishes it (X11): read at
+    // start, then again on every change of it, heard on a connection of the
+    // display thread's own.
+    void WatchScreenProfile();
+    void ReadScreenProfile();
+    void HandleScreenProfileChanges();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -355,11 +368,16 @@ private:
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
     std::string fStartupId;
+    bool fActivationTokenSpent = false;
     // The program's icon, B, G, R, A, on every window.
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
     void ApplyIcon(SDL_Window* window);
+    ::Display* fProfileDisplay = nullptr; // display thread
+    Atom fProfileAtom = None;
+    std::mutex fProfileLock;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile; // guarded by fProfileLock
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
@@ -468,6 +486,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
             fMonitors.push_back(device(bounds));
     }
     ReadStartupKeys();
+    WatchScreenProfile();
     SDL_StartTextInput();
     started->set_value(true);
 
@@ -487,7 +506,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
         for (auto& fn : work)
             fn();
         FlushPresents();
+        HandleScreenProfileChanges();
     }
+    if (fProfileDisplay != nullptr)
+        XCloseDisplay(fProfileDisplay);
     SDL_StopTextInput();
     SDL_Quit();
 }
@@ -526,6 +548,56 @@ void SdlBackend::ReadStartupKeys()
         keys::SetLocks(locks);
     }
     XCloseDisplay(display);
+}
+
+void SdlBackend::WatchScreenProfile()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    fProfileDisplay = XOpenDisplay(nullptr);
+    if (fProfileDisplay == nullptr)
+        return;
+    fProfileAtom = XInternAtom(fProfileDisplay, "_ICC_PROFILE", False);
+    XSelectInput(fProfileDisplay, DefaultRootWindow(fProfileDisplay), PropertyChangeMask);
+    ReadScreenProfile();
+}
+
+void SdlBackend::ReadScreenProfile()
+{
+    // A profile is a few kilobytes; one of more than 16 MiB is left unread.
+    constexpr long kMaxLongs = (16 << 20) / 4;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::shared_ptr<const std::vector<uint8>> profile;
+    if (XGetWindowProperty(fProfileDisplay, DefaultRootWindow(fProfileDisplay), fProfileAtom, 0,
+                           kMaxLongs, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8 && count > 0 && after == 0) {
+        profile = std::make_shared<const std::vector<uint8>>(data, data + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    std::lock_guard lock(fProfileLock);
+    fScreenProfile = std::move(profile);
+}
+
+void SdlBackend::HandleScreenProfileChanges()
+{
+    if (fProfileDisplay == nullptr)
+        return;
+    bool changed = false;
+    while (XPending(fProfileDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fProfileDisplay, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == fProfileAtom)
+            changed = true;
+    }
+    if (changed)
+        ReadScreenProfile();
 }
 
 namespace
@@ -1146,6 +1218,9 @@ void SdlBackend::ApplyFrame(Window* w)
             w->desktopFullScreen = DesktopHasFullScreen(w->window);
         }
         if (w->desktopFullScreen) {
+            if ((SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                SDL_WINDOW_FULLSCREEN_DESKTOP)
+                w->settling = true;
             SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             // Nobody to ask (no window manager): a borderless window over
@@ -1176,7 +1251,17 @@ void SdlBackend::ApplyFrame(Window* w)
 // the root window in pieces of 20 bytes.
 void SdlBackend::EndStartupNotification(Window* w)
 {
-    if (fStartupId.empty() || (w->flags & kWindowBorderless) != 0)
+    if ((w->flags & kWindowBorderless) != 0)
+        return;
+    // The launcher's activation token (Wayland) is spent with the first
+    // window: SDL gave it to the compositor as the window showed, where the
+    // compositor takes tokens (xdg-activation); programs this one starts
+    // (the help viewer) have tokens of their own.
+    if (!fActivationTokenSpent) {
+        fActivationTokenSpent = true;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (fStartupId.empty())
         return;
     const std::string id = fStartupId;
     fStartupId.clear();
@@ -1594,6 +1679,23 @@ void SdlBackend::FlushPresents()
             rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+        if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
+            // Wayland: the compositor maps the window with this first frame
+            // and only then configures it full screen; the frame is placed
+            // with the geometry of a window with decorations until the next
+            // one. Once the configure is in, the frame goes again.
+            w.settling = false;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+                // The second round trip follows what the compositor sent
+                // once it had handled the first (its configure).
+                wl_display_roundtrip(info.info.wl.display);
+                wl_display_roundtrip(info.info.wl.display);
+                SDL_PumpEvents();
+                Restage(id);
+            }
+        }
     }
 }
 
