@@ -5,9 +5,13 @@
 #include <Path.h>
 #include <TranslatorRoster.h>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -29,24 +33,214 @@ public:
 
 // Folders of at least this many entries are sorted on several threads.
 constexpr size_t kParallelSortEntries = 16384;
+// The listing hands its names to the status readers in chunks of this many;
+// once it has read this many chunks the readers start (a smaller folder is
+// searched as fast without them).
+constexpr size_t kChunkEntries = 1024;
+constexpr size_t kChunksBeforeReaders = 4;
 
-// Sorts the leaf names and writes prefix + leaf to the same position of
-// names (which has their size). Large lists are cut into four parts sorted
-// at once and merged, which orders them exactly as one sort does.
-void sort_and_prefix(std::vector<std::string>* leaves, const std::string& prefix,
-                     std::vector<std::string>* names)
+enum : uint8 { kKindUnknown = 0, kKindNoImage = 1, kKindMaybeImage = 2 };
+
+// One folder's listing. The names are read in chunks; when hints are asked
+// for, status readers on other threads meanwhile learn of each listed entry
+// whether it can be an image, so that a search that must pass over many
+// entries finds most of them answered by the time it reaches them.
+class FolderListing final : public TListingHints
 {
-    auto join = [&](size_t from, size_t to) {
-        for (size_t i = from; i < to; i++)
-            (*names)[i] = prefix + (*leaves)[i];
-    };
-    const size_t count = leaves->size();
-    if (count < kParallelSortEntries || std::thread::hardware_concurrency() < 2) {
-        std::sort(leaves->begin(), leaves->end());
-        join(0, count);
-        return;
+public:
+    explicit FolderListing(bool withHints) : fWithHints(withHints) {}
+    ~FolderListing() override
+    {
+        fStop = true;
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+        }
+        fWake.notify_all();
+        JoinReaders();
+        if (fDir != nullptr)
+            closedir(fDir);
     }
-    auto at = [&](size_t quarter) { return leaves->begin() + std::ptrdiff_t(count * quarter / 4); };
+
+    // Reads the folder's entries (all but "." and "..").
+    void List(const char* path);
+    // The entries' paths, prefix + name, sorted byte-wise.
+    std::vector<std::string> SortedPaths(const std::string& prefix);
+
+    bool KnownNoImage(uint32 position) override
+    {
+        if (position >= fOrder.size())
+            return false;
+        const uint32 listed = fOrder[position];
+        std::atomic<uint8>& kind = fChunks[listed / kChunkEntries]->kinds[listed % kChunkEntries];
+        uint8 known = kind.load(std::memory_order_acquire);
+        if (known == kKindUnknown && fReadersStarted) {
+            // Not read yet: the readers are at it and end soon.
+            std::call_once(fJoined, [this] { JoinReaders(); });
+            known = kind.load(std::memory_order_acquire);
+        }
+        return known == kKindNoImage;
+    }
+
+private:
+    struct Chunk {
+        std::vector<std::string> names;
+        std::unique_ptr<std::atomic<uint8>[]> kinds { new std::atomic<uint8>[ kChunkEntries ]() };
+    };
+
+    void Publish(std::unique_ptr<Chunk> chunk);
+    void Read();
+    void JoinReaders()
+    {
+        for (std::thread& reader : fReaders) {
+            if (reader.joinable())
+                reader.join();
+        }
+    }
+
+    const bool fWithHints;
+    DIR* fDir = nullptr;
+    std::mutex fLock;
+    std::condition_variable fWake;
+    std::vector<std::unique_ptr<Chunk>> fChunks; // grows under fLock while listing
+    size_t fTaken = 0;                           // guarded by fLock
+    bool fListed = false;                        // guarded by fLock
+    std::atomic<bool> fStop{false};
+    std::vector<std::thread> fReaders;
+    bool fReadersStarted = false;
+    std::once_flag fJoined;
+    std::vector<uint32> fOrder; // sorted position -> listed position
+};
+
+void FolderListing::List(const char* path)
+{
+    fDir = opendir(path);
+    if (fDir == nullptr)
+        return;
+    auto chunk = std::make_unique<Chunk>();
+    chunk->names.reserve(kChunkEntries);
+    while (struct dirent* item = readdir(fDir)) {
+        if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
+            continue;
+        if (chunk->names.size() == kChunkEntries) {
+            Publish(std::move(chunk));
+            chunk = std::make_unique<Chunk>();
+            chunk->names.reserve(kChunkEntries);
+        }
+        // The kind the folder itself tells: what is neither a regular file
+        // nor a link to one needs no status read.
+        const uint8 type = item->d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+            chunk->kinds[chunk->names.size()].store(kKindNoImage, std::memory_order_relaxed);
+        chunk->names.emplace_back(item->d_name);
+    }
+    if (!chunk->names.empty())
+        Publish(std::move(chunk));
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fListed = true;
+    }
+    fWake.notify_all();
+}
+
+void FolderListing::Publish(std::unique_ptr<Chunk> chunk)
+{
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> guard(fLock);
+        fChunks.push_back(std::move(chunk));
+        start = fWithHints && !fReadersStarted && fChunks.size() == kChunksBeforeReaders;
+    }
+    fWake.notify_one();
+    if (start) {
+        fReadersStarted = true;
+        const uint32 cores = std::thread::hardware_concurrency();
+        const uint32 readers = std::clamp<uint32>(cores > 1 ? cores - 1 : 1, 1, 7);
+        for (uint32 i = 0; i < readers; i++)
+            fReaders.emplace_back([this] { Read(); });
+    }
+}
+
+void FolderListing::Read()
+{
+    const int folder = dirfd(fDir);
+    for (;;) {
+        Chunk* chunk = nullptr;
+        {
+            std::unique_lock<std::mutex> guard(fLock);
+            fWake.wait(guard, [&] { return fStop || fTaken < fChunks.size() || fListed; });
+            if (fStop || fTaken >= fChunks.size())
+                return;
+            chunk = fChunks[fTaken++].get();
+        }
+        for (size_t i = 0; i < chunk->names.size(); i++) {
+            if (fStop.load(std::memory_order_relaxed))
+                return;
+            std::atomic<uint8>& kind = chunk->kinds[i];
+            if (kind.load(std::memory_order_relaxed) != kKindUnknown)
+                continue;
+            // As the search's own test: links are followed.
+            struct stat st;
+            const bool none = fstatat(folder, chunk->names[i].c_str(), &st, 0) != 0 ||
+                              TImageList::CannotBeImage(st);
+            kind.store(none ? kKindNoImage : kKindMaybeImage, std::memory_order_release);
+        }
+    }
+}
+
+// Large lists are cut into four parts sorted at once and merged, which
+// orders them exactly as one sort does.
+std::vector<std::string> FolderListing::SortedPaths(const std::string& prefix)
+{
+    // A leaf's first 16 bytes, zero-padded, as two big-endian numbers: they
+    // order most names by themselves (no name holds a zero byte, so a name
+    // that is the start of another sorts first), the rest of the name only
+    // where these are equal.
+    struct Leaf {
+        uint64 head[2];
+        const std::string* name;
+        uint32 listed;
+        bool operator<(const Leaf& other) const
+        {
+            if (head[0] != other.head[0])
+                return head[0] < other.head[0];
+            if (head[1] != other.head[1])
+                return head[1] < other.head[1];
+            if (name->size() <= 16 && other.name->size() <= 16)
+                return name->size() < other.name->size();
+            return *name < *other.name;
+        }
+    };
+    auto make_leaf = [](const std::string* name, uint32 listed) {
+        Leaf leaf{{0, 0}, name, listed};
+        const size_t bytes = std::min<size_t>(name->size(), 16);
+        for (size_t i = 0; i < bytes; i++)
+            leaf.head[i / 8] |= uint64(uint8((*name)[i])) << (56 - 8 * (i % 8));
+        return leaf;
+    };
+    std::vector<Leaf> leaves;
+    leaves.reserve(fChunks.size() * kChunkEntries);
+    for (size_t c = 0; c < fChunks.size(); c++) {
+        const std::vector<std::string>& names = fChunks[c]->names;
+        for (size_t i = 0; i < names.size(); i++)
+            leaves.push_back(make_leaf(&names[i], static_cast<uint32>(c * kChunkEntries + i)));
+    }
+    const size_t count = leaves.size();
+    std::vector<std::string> paths(count);
+    fOrder.resize(count);
+    auto join = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; i++) {
+            paths[i].reserve(prefix.size() + leaves[i].name->size());
+            paths[i] = prefix;
+            paths[i] += *leaves[i].name;
+            fOrder[i] = leaves[i].listed;
+        }
+    };
+    if (count < kParallelSortEntries || std::thread::hardware_concurrency() < 2) {
+        std::sort(leaves.begin(), leaves.end());
+        join(0, count);
+        return paths;
+    }
+    auto at = [&](size_t quarter) { return leaves.begin() + std::ptrdiff_t(count * quarter / 4); };
     std::vector<std::thread> helpers;
     for (size_t q = 1; q < 4; q++)
         helpers.emplace_back([&, q] { std::sort(at(q), at(q + 1)); });
@@ -60,11 +254,12 @@ void sort_and_prefix(std::vector<std::string>* leaves, const std::string& prefix
     std::thread half([&] { join(count / 2, count); });
     join(0, count / 2);
     half.join();
+    return paths;
 }
 
 } // namespace
 
-TNameList list_folder_entries(const entry_ref& ref)
+TNameList list_folder_entries(const entry_ref& ref, std::unique_ptr<TListingHints>* hints)
 {
     BEntry entry(&ref, false);
     BDirectory folder;
@@ -72,26 +267,22 @@ TNameList list_folder_entries(const entry_ref& ref)
         folder.SetTo(&entry);
     else
         entry.GetParent(&folder);
+    if (folder.InitCheck() != B_OK)
+        return TNameList();
 
-    folder.Rewind();
-    // The references name the entries themselves (links are not followed);
-    // a path is the folder's path and the leaf name. Every entry has the
-    // same folder path, so sorting the leaf names gives the order of the
-    // paths without comparing the folder's part again and again.
-    entry_ref child;
-    std::string prefix;
-    std::vector<std::string> leaves;
-    while (folder.GetNextRef(&child) == B_OK) {
-        if (leaves.empty()) {
-            prefix = child.dirPath;
-            if (prefix.empty() || prefix.back() != '/')
-                prefix += '/';
-        }
-        leaves.push_back(std::move(child.name));
-    }
-    std::vector<std::string> names(leaves.size());
-    sort_and_prefix(&leaves, prefix, &names);
-    return TNameList(std::move(names));
+    // The paths name the entries themselves (links are not followed): the
+    // folder's path and the leaf name. Every entry has the same folder path,
+    // so sorting the leaf names gives the order of the paths without
+    // comparing the folder's part again and again.
+    std::string prefix = folder.PathName();
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    auto listing = std::make_unique<FolderListing>(hints != nullptr);
+    listing->List(folder.PathName());
+    TNameList names(listing->SortedPaths(prefix));
+    if (hints != nullptr)
+        *hints = std::move(listing);
+    return names;
 }
 
 void TOpeningAhead::Start(const char* path)
@@ -187,7 +378,11 @@ void TOpeningAhead::Run()
     // when that is no image, the search forward from it.
     BTranslatorRoster roster;
     roster.AddTranslators();
-    TNameList names = list_folder_entries(fRef);
+    // A folder's first entry may be no image: the search from it then
+    // passes over what the listing found to be none.
+    std::unique_ptr<TListingHints> hints;
+    TNameList names =
+        list_folder_entries(fRef, BEntry(&fRef, false).IsDirectory() ? &hints : nullptr);
     Publish([&] {
         fNames = names;
         fListed = true;
@@ -226,7 +421,8 @@ void TOpeningAhead::Run()
         SearchList list(names, 0);
         uint32 found = kNoIndex;
         translator_info info = {};
-        const status_t result = list.GetNextImageIndex(&found, &roster, &info);
+        const status_t result = list.GetNextImageIndex(&found, &roster, &info, hints.get());
+        hints.reset();
         Publish([&] {
             fSearched = true;
             fSearchFrom = 0;
