@@ -226,10 +226,6 @@ public:
     void SetParent(WindowId id, WindowId parent) override;
     Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
-    bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
-                           Box changed) override;
-    bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
-                   Box area) override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
     void SetTextInputArea(WindowId id, Box area) override;
@@ -280,8 +276,9 @@ private:
     void ApplyFrame(Window* w);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
-    // Whole framebuffer to the window again (its surface was made anew).
-    void Restage(WindowId id);
+    // The window system's surface of the window lost what it showed (it
+    // was made anew): the window is asked for its whole frame again.
+    void FrameLost(Window* w);
     // The monitor a frame covers whole (full screen), or null.
     const Box* CoveredMonitor(const Box& f) const
     {
@@ -298,22 +295,12 @@ private:
     void EndStartupNotification(Window* w);
     void SyncKeyState();
 
-    // Pixels waiting for the display thread, per window.
-    struct Staging {
-        std::vector<uint8> pixels;
-        int32 width = 0;
-        int32 height = 0;
-        Box dirty;
-        bool pending = false;
-    };
-    void FlushPresents();
-    bool Stage(Staging* st, Box area);
-    void WakeForPresents();
+    // Copies an area of a window's frame into the window system's surface
+    // of the window and shows it (display thread).
+    void ShowFrameArea(Window* w, const Surface& frame, Box changed);
 
     std::thread fThread;
     std::atomic<uint32> fWakeEvent{0};
-    std::mutex fStagingLock;
-    std::map<WindowId, Staging> fStaging;
     std::mutex fQueueLock;
     std::deque<std::function<void()>> fQueue;
     bool fQuit = false;
@@ -449,7 +436,6 @@ void SdlBackend::Loop(std::promise<bool>* started)
         }
         for (auto& fn : work)
             fn();
-        FlushPresents();
     }
     SDL_StopTextInput();
     SDL_Quit();
@@ -795,14 +781,14 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Restage(w->id);
-            if (w->fullScreen)
-                return;
-            w->frame.width = e.window.data1;
-            w->frame.height = e.window.data2;
-            ev.type = EventType::Resized;
-            ev.frame = w->frame;
-            Emit(w, ev);
+            if (!w->fullScreen) {
+                w->frame.width = e.window.data1;
+                w->frame.height = e.window.data2;
+                ev.type = EventType::Resized;
+                ev.frame = w->frame;
+                Emit(w, ev);
+            }
+            FrameLost(w);
             return;
         case SDL_WINDOWEVENT_MOVED:
             if (w->fullScreen)
@@ -836,7 +822,10 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
-            Restage(w->id);
+            // The surface still holds what was shown, unless it is to be
+            // made anew.
+            if (SDL_UpdateWindowSurface(w->window) != 0)
+                FrameLost(w);
             return;
         default:
             return;
@@ -868,10 +857,6 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
         if (window == nullptr)
             return;
         result = NewWindowId();
-        {
-            std::lock_guard lock(fStagingLock);
-            fStaging[result];
-        }
         Window& w = fWindows[result];
         w.id = result;
         w.window = window;
@@ -896,8 +881,6 @@ void SdlBackend::DestroyWindow(WindowId id)
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
         GiveBackKeyboard(id, hadKeyboard);
-        std::lock_guard lock(fStagingLock);
-        fStaging.erase(id);
     });
 }
 
@@ -1086,13 +1069,12 @@ bool SdlBackend::DesktopHasFullScreen(SDL_Window* window) const
     return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
 }
 
-void SdlBackend::Restage(WindowId id)
+void SdlBackend::FrameLost(Window* w)
 {
-    std::lock_guard lock(fStagingLock);
-    auto it = fStaging.find(id);
-    if (it == fStaging.end() || it->second.pixels.empty())
-        return;
-    Stage(&it->second, Box{0, 0, it->second.width, it->second.height});
+    Event ev;
+    ev.when = Now();
+    ev.type = EventType::FrameLost;
+    Emit(w, ev);
 }
 
 void SdlBackend::SetFrame(WindowId id, Box frame)
@@ -1169,157 +1151,58 @@ void SdlBackend::SetFlags(WindowId id, uint32 flags)
     });
 }
 
-// The caller's pixels are copied into the window's staging buffer and the
-// call returns; the display thread then puts them on the screen (which, on
-// X11, waits for the server). Presents that come faster than the screen
-// takes them are merged.
+// The window system's surface of the window (shared memory on X11) is the
+// one copy of what the window shows: the caller's pixels are copied into it
+// on the display thread while the caller waits, and shown.
 void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
     if (surface.bits == nullptr || surface.width <= 0 || surface.height <= 0)
         return;
-    bool wake = false;
-    {
-        std::lock_guard lock(fStagingLock);
-        auto it = fStaging.find(id);
-        if (it == fStaging.end())
-            return;
-        Staging& st = it->second;
-        if (st.width != surface.width || st.height != surface.height) {
-            st.width = surface.width;
-            st.height = surface.height;
-            st.pixels.assign(static_cast<size_t>(st.width) * st.height * 4, 0);
-            changed = Box{0, 0, st.width, st.height};
-            st.dirty = Box{};
+    Call([&] {
+        if (Window* w = Find(id))
+            ShowFrameArea(w, surface, changed);
+    });
+}
+
+void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(w->window);
+    if (target == nullptr)
+        return;
+    // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
+    const int32 ox = w->fullScreen ? w->monitor.x - w->frame.x : 0;
+    const int32 oy = w->fullScreen ? w->monitor.y - w->frame.y : 0;
+    const int32 x0 = std::max({changed.x, 0, ox});
+    const int32 y0 = std::max({changed.y, 0, oy});
+    const int32 x1 = std::min({changed.x + changed.width, frame.width, ox + target->w});
+    const int32 y1 = std::min({changed.y + changed.height, frame.height, oy + target->h});
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    const int32 pitch = frame.bytesPerRow;
+    const uint8* src = frame.bits + static_cast<size_t>(y0) * pitch + static_cast<size_t>(x0) * 4;
+    const Uint32 format = target->format->format;
+    if (SDL_MUSTLOCK(target))
+        SDL_LockSurface(target);
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
+        const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+        for (int32 y = y0; y < y1; y++) {
+            memcpy(dst, src, rowBytes);
+            src += pitch;
+            dst += target->pitch;
         }
-        Box copied = CopyFrameArea(surface.bits, surface.bytesPerRow, st.pixels.data(),
-                                   st.width * 4, st.width, st.height, changed);
-        if (copied.IsEmpty())
-            return;
-        wake = Stage(&st, copied);
-    }
-    if (wake)
-        WakeForPresents();
-}
-
-bool SdlBackend::PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width,
-                                   int32 height, Box changed)
-{
-    bool wake = false;
-    {
-        std::lock_guard lock(fStagingLock);
-        auto it = fStaging.find(id);
-        if (it == fStaging.end())
-            return false;
-        Staging& st = it->second;
-        if (st.width != width || st.height != height || pixels->size() != st.pixels.size() ||
-            st.pixels.size() != static_cast<size_t>(width) * height * 4)
-            return false;
-        st.pixels.swap(*pixels);
-        Box area = changed;
-        int32 x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
-        int32 x1 = std::min(area.x + area.width, width);
-        int32 y1 = std::min(area.y + area.height, height);
-        if (x1 <= x0 || y1 <= y0)
-            return true;
-        wake = Stage(&st, Box{x0, y0, x1 - x0, y1 - y0});
-    }
-    if (wake)
-        WakeForPresents();
-    return true;
-}
-
-bool SdlBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
-                           Box area)
-{
-    std::lock_guard lock(fStagingLock);
-    auto it = fStaging.find(id);
-    if (it == fStaging.end())
-        return false;
-    const Staging& st = it->second;
-    if (st.width != width || st.height != height || st.pixels.empty())
-        return false;
-    CopyFrameArea(st.pixels.data(), st.width * 4, bits, bytesPerRow, width, height, area);
-    return true;
-}
-
-// With fStagingLock held: adds an area to what the display thread copies to
-// the window's surface. True when the display thread must be woken.
-bool SdlBackend::Stage(Staging* st, Box area)
-{
-    if (st->dirty.IsEmpty()) {
-        st->dirty = area;
     } else {
-        int32 l = std::min(st->dirty.x, area.x), t = std::min(st->dirty.y, area.y);
-        int32 r = std::max(st->dirty.x + st->dirty.width, area.x + area.width);
-        int32 b = std::max(st->dirty.y + st->dirty.height, area.y + area.height);
-        st->dirty = Box{l, t, r - l, b - t};
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch +
+                     (x0 - ox) * target->format->BytesPerPixel;
+        SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format, dst,
+                          target->pitch);
     }
-    bool wake = !st->pending;
-    st->pending = true;
-    return wake;
-}
-
-void SdlBackend::WakeForPresents()
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = fWakeEvent;
-    SDL_PushEvent(&e);
-}
-
-// On the display thread: the staged pixels to the windows' surfaces.
-void SdlBackend::FlushPresents()
-{
-    for (auto& [id, w] : fWindows) {
-        SDL_Rect rect;
-        {
-            std::lock_guard lock(fStagingLock);
-            auto it = fStaging.find(id);
-            if (it == fStaging.end() || !it->second.pending)
-                continue;
-            Staging& st = it->second;
-            st.pending = false;
-            Box changed = st.dirty;
-            st.dirty = Box{};
-            SDL_Surface* target = SDL_GetWindowSurface(w.window);
-            if (target == nullptr)
-                continue;
-            // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
-            int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
-            int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
-            int32 x0 = std::max({changed.x, 0, ox});
-            int32 y0 = std::max({changed.y, 0, oy});
-            int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});
-            int32 y1 = std::min({changed.y + changed.height, st.height, oy + target->h});
-            if (x1 <= x0 || y1 <= y0)
-                continue;
-            int32 pitch = st.width * 4;
-            const uint8* src = st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4;
-            Uint32 format = target->format->format;
-            if (SDL_MUSTLOCK(target))
-                SDL_LockSurface(target);
-            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
-                size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-                for (int32 y = y0; y < y1; y++) {
-                    memcpy(dst, src, rowBytes);
-                    src += pitch;
-                    dst += target->pitch;
-                }
-            } else {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch +
-                             (x0 - ox) * target->format->BytesPerPixel;
-                SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format,
-                                  dst, target->pitch);
-            }
-            if (SDL_MUSTLOCK(target))
-                SDL_UnlockSurface(target);
-            rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-        }
-        SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
-    }
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    const SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
 }
 
 void SdlBackend::SetTextInputArea(WindowId id, Box area)
