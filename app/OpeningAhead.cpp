@@ -33,18 +33,18 @@ public:
 
 // Folders of at least this many entries are sorted on several threads.
 constexpr size_t kParallelSortEntries = 16384;
-// The listing hands its names to the status readers in chunks of this many;
-// once it has read this many chunks the readers start (a smaller folder is
-// searched as fast without them).
+// The status readers take the listed names in chunks of this many; a folder
+// of fewer than kChunksBeforeReaders chunks is searched as fast without them.
 constexpr size_t kChunkEntries = 1024;
 constexpr size_t kChunksBeforeReaders = 4;
 
 enum : uint8 { kKindUnknown = 0, kKindNoImage = 1, kKindMaybeImage = 2 };
 
-// One folder's listing. The names are read in chunks; when hints are asked
-// for, status readers on other threads meanwhile learn of each listed entry
-// whether it can be an image, so that a search that must pass over many
-// entries finds most of them answered by the time it reaches them.
+// One folder's listing. When hints are asked for, status readers on other
+// threads learn of each listed entry whether it can be an image, so that a
+// search that must pass over many entries finds them answered by the time
+// it reaches them. They start as soon as the first entry in order is seen
+// to be no image, or else when a search first asks.
 class FolderListing final : public TListingHints
 {
 public:
@@ -52,10 +52,6 @@ public:
     ~FolderListing() override
     {
         fStop = true;
-        {
-            std::lock_guard<std::mutex> guard(fLock);
-        }
-        fWake.notify_all();
         JoinReaders();
         if (fDir != nullptr)
             closedir(fDir);
@@ -65,15 +61,16 @@ public:
     void List(const char* path);
     // The entries' paths, prefix + name, sorted byte-wise.
     std::vector<std::string> SortedPaths(const std::string& prefix);
+    void StartReadersIfFirstIsNoImage();
 
     bool KnownNoImage(uint32 position) override
     {
         if (position >= fOrder.size())
             return false;
-        const uint32 listed = fOrder[position];
-        std::atomic<uint8>& kind = fChunks[listed / kChunkEntries]->kinds[listed % kChunkEntries];
+        StartReaders();
+        std::atomic<uint8>& kind = KindAt(position);
         uint8 known = kind.load(std::memory_order_acquire);
-        if (known == kKindUnknown && fReadersStarted) {
+        if (known == kKindUnknown && !fReaders.empty()) {
             // Not read yet: the readers are at it and end soon.
             std::call_once(fJoined, [this] { JoinReaders(); });
             known = kind.load(std::memory_order_acquire);
@@ -84,10 +81,17 @@ public:
 private:
     struct Chunk {
         std::vector<std::string> names;
-        std::unique_ptr<std::atomic<uint8>[]> kinds { new std::atomic<uint8>[ kChunkEntries ]() };
+        std::unique_ptr<std::atomic<uint8>[]> kinds =
+            std::make_unique<std::atomic<uint8>[]>(kChunkEntries);
     };
 
-    void Publish(std::unique_ptr<Chunk> chunk);
+    std::atomic<uint8>& KindAt(uint32 position)
+    {
+        const uint32 listed = fOrder[position];
+        return fChunks[listed / kChunkEntries]->kinds[listed % kChunkEntries];
+    }
+    // Starts the readers once, for a folder large enough. Any thread.
+    void StartReaders();
     void Read();
     void JoinReaders()
     {
@@ -100,13 +104,11 @@ private:
     const bool fWithHints;
     DIR* fDir = nullptr;
     std::mutex fLock;
-    std::condition_variable fWake;
-    std::vector<std::unique_ptr<Chunk>> fChunks; // grows under fLock while listing
+    std::vector<std::unique_ptr<Chunk>> fChunks; // made before the readers start
     size_t fTaken = 0;                           // guarded by fLock
-    bool fListed = false;                        // guarded by fLock
     std::atomic<bool> fStop{false};
-    std::vector<std::thread> fReaders;
-    bool fReadersStarted = false;
+    std::vector<std::thread> fReaders; // made once, under fStarted
+    std::once_flag fStarted;
     std::once_flag fJoined;
     std::vector<uint32> fOrder; // sorted position -> listed position
 };
@@ -122,7 +124,7 @@ void FolderListing::List(const char* path)
         if (strcmp(item->d_name, ".") == 0 || strcmp(item->d_name, "..") == 0)
             continue;
         if (chunk->names.size() == kChunkEntries) {
-            Publish(std::move(chunk));
+            fChunks.push_back(std::move(chunk));
             chunk = std::make_unique<Chunk>();
             chunk->names.reserve(kChunkEntries);
         }
@@ -134,30 +136,21 @@ void FolderListing::List(const char* path)
         chunk->names.emplace_back(item->d_name);
     }
     if (!chunk->names.empty())
-        Publish(std::move(chunk));
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        fListed = true;
-    }
-    fWake.notify_all();
+        fChunks.push_back(std::move(chunk));
 }
 
-void FolderListing::Publish(std::unique_ptr<Chunk> chunk)
+void FolderListing::StartReaders()
 {
-    bool start = false;
-    {
-        std::lock_guard<std::mutex> guard(fLock);
-        fChunks.push_back(std::move(chunk));
-        start = fWithHints && !fReadersStarted && fChunks.size() == kChunksBeforeReaders;
-    }
-    fWake.notify_one();
-    if (start) {
-        fReadersStarted = true;
+    // The statuses are read once the folder is: reading them meanwhile
+    // slows the folder's reading down as much as it gains.
+    if (!fWithHints || fChunks.size() < kChunksBeforeReaders)
+        return;
+    std::call_once(fStarted, [this] {
         const uint32 cores = std::thread::hardware_concurrency();
         const uint32 readers = std::clamp<uint32>(cores > 1 ? cores - 1 : 1, 1, 7);
         for (uint32 i = 0; i < readers; i++)
             fReaders.emplace_back([this] { Read(); });
-    }
+    });
 }
 
 void FolderListing::Read()
@@ -166,8 +159,7 @@ void FolderListing::Read()
     for (;;) {
         Chunk* chunk = nullptr;
         {
-            std::unique_lock<std::mutex> guard(fLock);
-            fWake.wait(guard, [&] { return fStop || fTaken < fChunks.size() || fListed; });
+            std::lock_guard<std::mutex> guard(fLock);
             if (fStop || fTaken >= fChunks.size())
                 return;
             chunk = fChunks[fTaken++].get();
@@ -238,6 +230,7 @@ std::vector<std::string> FolderListing::SortedPaths(const std::string& prefix)
     if (count < kParallelSortEntries || std::thread::hardware_concurrency() < 2) {
         std::sort(leaves.begin(), leaves.end());
         join(0, count);
+        StartReadersIfFirstIsNoImage();
         return paths;
     }
     auto at = [&](size_t quarter) { return leaves.begin() + std::ptrdiff_t(count * quarter / 4); };
@@ -254,7 +247,28 @@ std::vector<std::string> FolderListing::SortedPaths(const std::string& prefix)
     std::thread half([&] { join(count / 2, count); });
     join(0, count / 2);
     half.join();
+    StartReadersIfFirstIsNoImage();
     return paths;
+}
+
+void FolderListing::StartReadersIfFirstIsNoImage()
+{
+    // An opening tries the first entry, and when it is no image, searches
+    // on from it.
+    if (!fWithHints || fChunks.size() < kChunksBeforeReaders || fOrder.empty())
+        return;
+    std::atomic<uint8>& kind = KindAt(0);
+    if (kind.load(std::memory_order_relaxed) == kKindUnknown) {
+        const std::string& first =
+            fChunks[fOrder[0] / kChunkEntries]->names[fOrder[0] % kChunkEntries];
+        struct stat st;
+        if (fstatat(dirfd(fDir), first.c_str(), &st, 0) != 0 || TImageList::CannotBeImage(st))
+            kind.store(kKindNoImage, std::memory_order_relaxed);
+        else
+            kind.store(kKindMaybeImage, std::memory_order_relaxed);
+    }
+    if (kind.load(std::memory_order_relaxed) == kKindNoImage)
+        StartReaders();
 }
 
 } // namespace

@@ -39,9 +39,11 @@ inline constexpr char kFieldThread[] = "Thread";
 inline constexpr char kFieldImage[] = "Image";
 inline constexpr char kFieldFailedFile[] = "FailedFile";
 
-// The priorities of a loader: while it runs in the background, while the
-// user waits for its image, and while the window's thread decodes itself.
+// The priorities of a loader: while it runs in the background, once the
+// window has nothing else to do, while the user waits for its image, and
+// while the window's thread decodes itself.
 inline constexpr int32 kLoaderPriority = 5;
+inline constexpr int32 kIdleWindowLoaderPriority = 10;
 inline constexpr int32 kAwaitedLoaderPriority = 20;
 inline constexpr int32 kSuspendedLoaderPriority = 1;
 
