@@ -71,8 +71,12 @@ public:
         std::atomic<uint8>& kind = KindAt(position);
         uint8 known = kind.load(std::memory_order_acquire);
         if (known == kKindUnknown && !fReaders.empty()) {
-            // Not read yet: the readers are at it and end soon.
-            std::call_once(fJoined, [this] { JoinReaders(); });
+            // Not read yet: the readers are at it, and the caller reads
+            // along with them until all is read.
+            std::call_once(fJoined, [this] {
+                Read();
+                JoinReaders();
+            });
             known = kind.load(std::memory_order_acquire);
         }
         return known == kKindNoImage;
