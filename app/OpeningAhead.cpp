@@ -44,7 +44,8 @@ enum : uint8 { kKindUnknown = 0, kKindNoImage = 1, kKindMaybeImage = 2 };
 // threads learn of each listed entry whether it can be an image, so that a
 // search that must pass over many entries finds them answered by the time
 // it reaches them. They start as soon as the first entry in order is seen
-// to be no image, or else when a search first asks.
+// to be no image, or else when a search first asks; what they have not read
+// yet the search tests itself.
 class FolderListing final : public TListingHints
 {
 public:
@@ -68,18 +69,9 @@ public:
         if (position >= fOrder.size())
             return false;
         StartReaders();
-        std::atomic<uint8>& kind = KindAt(position);
-        uint8 known = kind.load(std::memory_order_acquire);
-        if (known == kKindUnknown && !fReaders.empty()) {
-            // Not read yet: the readers are at it, and the caller reads
-            // along with them until all is read.
-            std::call_once(fJoined, [this] {
-                Read();
-                JoinReaders();
-            });
-            known = kind.load(std::memory_order_acquire);
-        }
-        return known == kKindNoImage;
+        // An entry not read yet is the search's to test: waiting for the
+        // readers would hold up a search that finds its image at once.
+        return KindAt(position).load(std::memory_order_acquire) == kKindNoImage;
     }
 
 private:
@@ -113,7 +105,6 @@ private:
     std::atomic<bool> fStop{false};
     std::vector<std::thread> fReaders; // made once, under fStarted
     std::once_flag fStarted;
-    std::once_flag fJoined;
     std::vector<uint32> fOrder; // sorted position -> listed position
 };
 
