@@ -297,7 +297,8 @@ private:
 
     // Copies an area of a window's frame into the window system's surface
     // of the window and shows it (display thread).
-    void ShowFrameArea(Window* w, const Surface& frame, Box changed);
+    // copied, when given, is set as soon as the frame has been read.
+    void ShowFrameArea(Window* w, const Surface& frame, Box changed, std::promise<void>* copied);
 
     std::thread fThread;
     std::atomic<uint32> fWakeEvent{0};
@@ -1158,17 +1159,42 @@ void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
     if (surface.bits == nullptr || surface.width <= 0 || surface.height <= 0)
         return;
-    Call([&] {
+    // The caller goes on once its frame is copied; the display thread then
+    // shows it.
+    if (std::this_thread::get_id() == fThread.get_id()) {
         if (Window* w = Find(id))
-            ShowFrameArea(w, surface, changed);
+            ShowFrameArea(w, surface, changed, nullptr);
+        return;
+    }
+    // The promise lives on with the work: it is set before the work ends.
+    auto copied = std::make_shared<std::promise<void>>();
+    std::future<void> f = copied->get_future();
+    const Surface* frame = &surface;
+    Post([this, id, frame, changed, copied] {
+        if (Window* w = Find(id))
+            ShowFrameArea(w, *frame, changed, copied.get());
+        else
+            copied->set_value();
     });
+    f.wait();
 }
 
-void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed)
+void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed,
+                               std::promise<void>* copied)
 {
+    // Once copied is set, the caller's frame may change or go: nothing here
+    // reads it, or the caller's stack, after that.
+    auto release = [&] {
+        if (copied != nullptr) {
+            copied->set_value();
+            copied = nullptr;
+        }
+    };
     SDL_Surface* target = SDL_GetWindowSurface(w->window);
-    if (target == nullptr)
+    if (target == nullptr) {
+        release();
         return;
+    }
     // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
     const int32 ox = w->fullScreen ? w->monitor.x - w->frame.x : 0;
     const int32 oy = w->fullScreen ? w->monitor.y - w->frame.y : 0;
@@ -1176,8 +1202,10 @@ void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed)
     const int32 y0 = std::max({changed.y, 0, oy});
     const int32 x1 = std::min({changed.x + changed.width, frame.width, ox + target->w});
     const int32 y1 = std::min({changed.y + changed.height, frame.height, oy + target->h});
-    if (x1 <= x0 || y1 <= y0)
+    if (x1 <= x0 || y1 <= y0) {
+        release();
         return;
+    }
     const int32 pitch = frame.bytesPerRow;
     const uint8* src = frame.bits + static_cast<size_t>(y0) * pitch + static_cast<size_t>(x0) * 4;
     const Uint32 format = target->format->format;
@@ -1202,6 +1230,7 @@ void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed)
     if (SDL_MUSTLOCK(target))
         SDL_UnlockSurface(target);
     const SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    release();
     SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
 }
 
