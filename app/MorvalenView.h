@@ -52,6 +52,9 @@ inline constexpr uint32 kMsgDisplayOption = 'dspo';
 inline constexpr uint32 kMsgEnableComment = 'encm';
 inline constexpr uint32 kMsgLaunchLoadThread = 'lltr'; // int32 "Delta"
 inline constexpr char kFieldDelta[] = "Delta";
+// To the viewer itself, behind what a new loader's start left queued: the
+// window has nothing left to do (int32 "Thread": the loader).
+inline constexpr uint32 kMsgLoaderIdle = 'lidl';
 // To the main window: the recent-files list adds or removes "refs".
 inline constexpr uint32 kMsgAddHistory = '_ahr';
 inline constexpr uint32 kMsgRemoveHistory = '_rhr';
@@ -103,6 +106,7 @@ public:
     // --- Loading and cache ---
     status_t LaunchLoadThread(int32 delta);
     void LaunchLoadThreadRqtd(BMessage* message);
+    void LoaderIdle(BMessage* message);
     void ImageLoaded(BMessage* message);
     bool IsCacheHit(uint32 index, int32* slot);
     void SuspendLoadThreads();

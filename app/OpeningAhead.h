@@ -28,7 +28,11 @@ class TImage;
 
 // The entries of the folder that ref names, or of the folder that holds the
 // entry ref names, as full paths sorted byte-wise (links not followed).
-TNameList list_folder_entries(const entry_ref& ref);
+// With hints, also what the listing learns of the entries for the search
+// that opens the folder (see TListingHints); it goes on learning on threads
+// of its own until *hints is deleted.
+TNameList list_folder_entries(const entry_ref& ref,
+                              std::unique_ptr<TListingHints>* hints = nullptr);
 
 class TOpeningAhead
 {
