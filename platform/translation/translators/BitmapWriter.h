@@ -40,6 +40,11 @@ public:
 
     status_t Finish();
 
+    // Said by a translator whose picture is the first frame of an
+    // animation that has more.
+    void SetAnimated() { fAnimated = true; }
+    bool Animated() const { return fAnimated; }
+
 private:
     BPositionIO* fDestination;
     uint8* fPixels = nullptr;
@@ -50,6 +55,7 @@ private:
     uint32 fHeight = 0;
     int fOrientation = 1;
     bool fBegun = false;
+    bool fAnimated = false;
 };
 
 // Fills the rows from y on, which a source cut short did not give, with
