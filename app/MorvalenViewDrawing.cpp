@@ -9,6 +9,7 @@
 #include <String.h>
 #include <Window.h>
 
+#include "app/Animation.h"
 #include "app/Common.h"
 #include "app/Image.h"
 #include "toolkit/StringUtils.h"
@@ -38,6 +39,28 @@ void TMorvalenView::DisplayCurrentImage()
     InvalidateArea();
     if (Window() != nullptr)
         Window()->UpdateIfNeeded();
+    // Once the first frame is on screen.
+    StartAnimation();
+}
+
+void TMorvalenView::StartAnimation()
+{
+    if (fAnimation == nullptr && fCurrentImage != nullptr && fCurrentImage->IsAnimated() &&
+        fCurrentImage->Image() != nullptr && Window() != nullptr)
+        fAnimation = new TAnimation(fCurrentImage, this);
+}
+
+void TMorvalenView::StopAnimation()
+{
+    delete fAnimation;
+    fAnimation = nullptr;
+}
+
+void TMorvalenView::AnimationMessageReceived(BMessage* message)
+{
+    // A message of an animation stopped meanwhile finds none or another.
+    if (fAnimation != nullptr && fAnimation->MessageReceived(message))
+        InvalidateArea();
 }
 
 void TMorvalenView::Draw(BRect updateRect)
@@ -52,7 +75,11 @@ void TMorvalenView::Draw(BRect updateRect)
     const float ah = AreaHeight();
     float dx = aw + 1;
     float dy = ah + 1;
-    BBitmap* display = fCurrentImage != nullptr ? fCurrentImage->Image() : nullptr;
+    // A frame of an animation shows in place of the image's display bitmap.
+    BBitmap* frame = fAnimation != nullptr ? fAnimation->DisplayBitmap() : nullptr;
+    BBitmap* display = frame != nullptr           ? frame
+                       : fCurrentImage != nullptr ? fCurrentImage->Image()
+                                                  : nullptr;
     if (display != nullptr) {
         dx = aw - display->Bounds().Width();
         dy = ah - display->Bounds().Height();
@@ -87,7 +114,7 @@ void TMorvalenView::Draw(BRect updateRect)
             source = destination.OffsetByCopy(h - x, v - y);
         }
         if (destination.IsValid()) {
-            if (fCurrentImage->HasAlpha()) {
+            if (frame != nullptr || fCurrentImage->HasAlpha()) {
                 // What is transparent shows the background colour.
                 target->FillRect(destination);
                 target->SetDrawingMode(B_OP_ALPHA);
@@ -150,6 +177,7 @@ void TMorvalenView::DrawMessageString(const std::string& text)
 
 void TMorvalenView::Clear()
 {
+    StopAnimation();
     fDisposer.Dispose(fCurrentImage);
     fCurrentImage = nullptr;
     SetWinTitle("");

@@ -248,8 +248,13 @@ std::vector<uint8> apng_animation(const Animation& animation, const AnimationFra
         put_be32(&fc, static_cast<uint32>(frame.height));
         put_be32(&fc, static_cast<uint32>(frame.x));
         put_be32(&fc, static_cast<uint32>(frame.y));
-        fc.insert(fc.end(), {static_cast<uint8>(frame.delay >> 8), static_cast<uint8>(frame.delay),
-                             0x03, 0xE8}); // delay / 1000 s
+        // In thousandths, or whole seconds when that does not fit.
+        const bool seconds = frame.delay > 0xFFFF;
+        const int numerator = seconds ? frame.delay / 1000 : frame.delay;
+        const int denominator = seconds ? 1 : 1000;
+        fc.insert(fc.end(),
+                  {static_cast<uint8>(numerator >> 8), static_cast<uint8>(numerator),
+                   static_cast<uint8>(denominator >> 8), static_cast<uint8>(denominator)});
         fc.push_back(frame.disposal == Disposal::kNone         ? 0
                      : frame.disposal == Disposal::kBackground ? 1
                                                                : 2);
