@@ -168,6 +168,9 @@ public:
     void ScrollLeft();
     void ScrollRight();
     void DealScrollTime(bool* fresh);
+    // When the input being handled happened: its message's "when", or now
+    // for a message that carries none.
+    bigtime_t InputTime() const;
     // Whether the message being handled is an automatic repeat of a key.
     bool IsKeyRepeat() const;
     bool IsScrollBarMin(BScrollBar* bar) const;

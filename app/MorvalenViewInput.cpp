@@ -131,7 +131,10 @@ void TMorvalenView::KeyDown(const char* bytes, int32 numBytes)
 
 void TMorvalenView::DealScrollTime(bool* fresh)
 {
-    const bigtime_t now = system_time();
+    // The rhythm is that of the input as it happened: the time the key was
+    // pressed or the wheel turned, carried in the message, not the time it
+    // is handled, which a busy machine or a slow step before it delays.
+    const bigtime_t now = InputTime();
     const bigtime_t elapsed = now - fLastScrollTime;
     if (elapsed > kFreshPressPause)
         fAverageScrollInterval = 0;
@@ -146,6 +149,15 @@ void TMorvalenView::DealScrollTime(bool* fresh)
     // any may come late behind a slow operation.
     if (IsKeyRepeat())
         *fresh = false;
+}
+
+bigtime_t TMorvalenView::InputTime() const
+{
+    const BMessage* message = Window() != nullptr ? Window()->CurrentMessage() : nullptr;
+    bigtime_t when = 0;
+    if (message != nullptr && message->FindInt64("when", &when) == B_OK && when > 0)
+        return when;
+    return system_time();
 }
 
 bool TMorvalenView::IsKeyRepeat() const

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -22,6 +23,7 @@
 #include <AppPrivate.h>
 #include <Locale.h>
 #include <Message.h>
+#include <OS.h>
 #include <Resources.h>
 
 BApplication* be_app = nullptr;
@@ -41,6 +43,11 @@ struct WindowEntry {
 struct Windows {
     std::mutex lock;
     std::vector<WindowEntry> entries;
+    // The threads of windows that quit themselves: a window's thread
+    // unregisters it while deleting it and still runs for a while after.
+    std::vector<thread_id> ending;
+    // Notified when a window unregisters.
+    std::condition_variable changed;
 };
 
 Windows& windows()
@@ -342,31 +349,57 @@ bool BApplication::QuitRequested()
 
 void BApplication::QuitAllWindows()
 {
+    // Ends when every window is gone and every thread of a window that quit
+    // itself has ended: nothing a window's thread reaches may go before it
+    // (the process ends after this). The calling thread's own window, should
+    // it have one, is asked to quit but not waited for.
+    const thread_id me = current_thread_id();
+    std::vector<int32> asked; // the tokens of the windows of this thread
     for (;;) {
         int32 token = -1;
+        std::vector<thread_id> ending;
         {
             Windows& w = windows();
             std::lock_guard<std::mutex> guard(w.lock);
-            if (w.entries.empty())
+            for (auto it = w.entries.rbegin(); it != w.entries.rend(); ++it) {
+                if (std::find(asked.begin(), asked.end(), it->token) == asked.end()) {
+                    token = it->token;
+                    break;
+                }
+            }
+            if (token < 0)
+                ending.swap(w.ending);
+        }
+        if (token < 0) {
+            if (ending.empty())
                 return;
-            token = w.entries.back().token;
+            for (thread_id thread : ending) {
+                if (thread != me) {
+                    status_t ignored;
+                    wait_for_thread(thread, &ignored);
+                }
+            }
+            continue;
         }
         BMessenger messenger = BMessenger::FromTokens(token, -1);
         BLooper* window = nullptr;
         if (messenger.LockTarget())
             messenger.Target(&window);
-        if (window != nullptr) {
+        if (window != nullptr && window->Thread() == me) {
+            // Ends when this thread is back in its loop.
+            asked.push_back(token);
             window->Quit();
+            window->Unlock();
+        } else if (window != nullptr) {
+            window->Quit(); // from another thread: waits until it is gone
         } else {
-            // Gone without unregistering: forget it.
+            // Being deleted: its destructor unregisters it.
             Windows& w = windows();
-            std::lock_guard<std::mutex> guard(w.lock);
-            for (auto it = w.entries.begin(); it != w.entries.end(); ++it) {
-                if (it->token == token) {
-                    w.entries.erase(it);
-                    break;
-                }
-            }
+            std::unique_lock<std::mutex> lock(w.lock);
+            w.changed.wait(lock, [&] {
+                return std::none_of(w.entries.begin(), w.entries.end(),
+                                    [&](const WindowEntry& e) { return e.token == token; });
+            });
         }
     }
 }
@@ -480,14 +513,26 @@ void BApplication::RegisterWindow(BWindow* window, BLooper* looper)
 
 void BApplication::UnregisterWindow(BLooper* looper)
 {
-    Windows& w = windows();
-    std::lock_guard<std::mutex> guard(w.lock);
-    for (auto it = w.entries.begin(); it != w.entries.end(); ++it) {
-        if (it->looper == looper) {
-            w.entries.erase(it);
-            return;
+    const thread_id me = current_thread_id();
+    {
+        Windows& w = windows();
+        std::lock_guard<std::mutex> guard(w.lock);
+        for (auto it = w.entries.begin(); it != w.entries.end(); ++it) {
+            if (it->looper == looper) {
+                w.entries.erase(it);
+                break;
+            }
+        }
+        if (looper != nullptr && looper->Thread() == me) {
+            // Quitting itself: the thread goes on deleting the window. The
+            // threads that have ended since are forgotten.
+            thread_info info;
+            std::erase_if(w.ending,
+                          [&](thread_id thread) { return get_thread_info(thread, &info) != B_OK; });
+            w.ending.push_back(me);
         }
     }
+    windows().changed.notify_all();
 }
 
 int32 BApplication::CountWindows() const

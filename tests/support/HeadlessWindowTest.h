@@ -1,7 +1,8 @@
 // The fixture of a test that drives one window on the headless screen: the
-// screen is installed afresh for each test; the test makes its window, hands
-// it over with Take() and shows it with ShowWindow(); the window quits when
-// the test ends.
+// screen is installed afresh for each test, with no key held; the test makes
+// its window, hands it over with Take() and shows it with ShowWindow(); the
+// window quits when the test ends (one that stays busy is left alone: the
+// test has failed then), and the keys the test left held are let go.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +19,19 @@ namespace test_support
 template <typename WindowType = BWindow> class HeadlessWindowTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { fScreen = &display::headless::Install(); }
+    void SetUp() override
+    {
+        fScreen = &display::headless::Install();
+        fScreen->ReleaseAll();
+    }
 
     void TearDown() override
     {
-        if (fWindow != nullptr && fMessenger.LockTarget())
+        if (fWindow != nullptr &&
+            fMessenger.LockTargetWithTimeout(test_support::kWatchdogMicros) == B_OK)
             fWindow->Quit();
         fWindow = nullptr;
+        fScreen->ReleaseAll();
     }
 
     // Makes the window (made, not yet shown) the test's own.

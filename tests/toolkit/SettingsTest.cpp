@@ -14,6 +14,7 @@
 #include <TypeConstants.h>
 
 #include "SettingsFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Keys, the mouse wheel and scrolling: the key map with its modifiers, the
 // Command combinations that act exactly once, the fresh-press rule at the
-// edges (timed with the test clock), the wheel and the scrolled flag.
+// edges (timed with the times the inputs carry), the wheel and the scrolled flag.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,26 +61,44 @@ protected:
         return value;
     }
 
-    // Moves the clock on to `after` microseconds past the time of the last
-    // input, so that the time the test itself takes between two inputs
-    // (long on a busy machine or under a sanitizer) does not add to the
-    // interval. The clock never goes back: when the test took longer than
-    // `after`, the interval is what it took (an input older than what the
-    // viewer did last would be a stale one).
-    void ClockAfter(bigtime_t after)
+    // The time of an input `after` microseconds after the previous one. The
+    // viewer times the rhythm with the time each input carries, so the time
+    // the test itself takes between two inputs (long on a busy machine or
+    // under a sanitizer) does not add to the interval. The clock is moved on
+    // to that time when it is behind: no input is later than the clock.
+    bigtime_t InputAfter(bigtime_t after)
     {
         const bigtime_t now = system_time();
-        fInputTime = std::max(fInputTime == 0 ? now + after : fInputTime + after, now);
-        set_system_time_offset(system_time_offset() + (fInputTime - now));
+        fInputTime = fInputTime == 0 ? now + after : fInputTime + after;
+        if (fInputTime > now)
+            set_system_time_offset(system_time_offset() + (fInputTime - now));
+        return fInputTime;
     }
+
+    // After a step onto another image the inputs go on from the clock: one
+    // that happened before the image was shown would be a stale one, which
+    // the viewer drops.
+    void AfterStep() { fInputTime = std::max(fInputTime, system_time()); }
 
     // A key-down `after` microseconds after the previous input: a press of
     // its own (repeat 0) or the key's repeat-th automatic repeat.
     void PressAfter(bigtime_t after, uint8 key, int32 repeat = 0)
     {
-        ClockAfter(after);
-        fHost->KeyDown(key, repeat);
+        const uint32 before = Position();
+        fHost->KeyDown(key, repeat, InputAfter(after));
         fHost->Sync();
+        if (Position() != before)
+            AfterStep();
+    }
+
+    // A turn of the wheel `after` microseconds after the previous input.
+    void WheelAfter(bigtime_t after, float dy)
+    {
+        const uint32 before = Position();
+        fHost->Wheel(dy, InputAfter(after));
+        fHost->Sync();
+        if (Position() != before)
+            AfterStep();
     }
 
     // Down pressed (repeat 0) or repeated, each step after its pause, with
@@ -226,14 +244,28 @@ TEST_F(InputTest, PressMarkedlySlowerThanTheRhythmIsFresh)
     Folder(300, 900);
     fHost->Open(fFolder / "1.png");
     for (int i = 0; i < 5; i++)
-        PressAfter(10000, kKeyDown, i + 1);
+        PressAfter(30000, kKeyDown, i + 1);
     ASSERT_EQ(Value(true), 614);
-    // The running average becomes (10 + 300) / 2 = 155 ms; 300 > 155 + 50,
-    // and 300 ms is no pause of 0.4 s. The rule reads the clock when the key
-    // is handled, so the real time a busy machine takes between the presses
-    // counts too: these figures leave it 190 ms.
-    PressAfter(300000, kKeyDown);
+    // The running average becomes (30 + 140) / 2 = 85 ms; 140 > 85 + 50.
+    PressAfter(140000, kKeyDown);
     EXPECT_EQ(Position(), 2u);
+}
+
+TEST_F(InputTest, APressIsTimedByWhenItHappenedNotByWhenItIsHandled)
+{
+    Folder(300, 900);
+    fHost->Open(fFolder / "1.png");
+    for (int i = 0; i < 5; i++)
+        PressAfter(30000, kKeyDown, i + 1);
+    ASSERT_EQ(Value(true), 614);
+    // Pressed 60 ms after the last repeat, in the rhythm, but handled half a
+    // second later behind a busy machine: still not fresh, the image stays.
+    const bigtime_t when = InputAfter(60000);
+    set_system_time_offset(system_time_offset() + 500000);
+    fHost->KeyDown(kKeyDown, 0, when);
+    fHost->Sync();
+    EXPECT_EQ(Position(), 1u);
+    EXPECT_EQ(Value(true), 614);
 }
 
 TEST_F(InputTest, HeldUpStopsAtTheTopOfAScrolledImage)
@@ -281,23 +313,15 @@ TEST_F(InputTest, WheelScrollsSidewaysOnAWideImageAndStepsAtTheEdge)
     float max = 0, min = 0;
     fHost->Locked([&] { fHost->Viewer()->ScrollBarH()->GetRange(&min, &max); });
     ASSERT_EQ(max, 799 - 399);
-    fHost->Wheel(1);
-    fHost->Sync();
+    WheelAfter(0, 1);
     EXPECT_EQ(Value(false), 199) << "half the visible width";
-    ClockAfter(30000);
-    fHost->Wheel(-1);
-    fHost->Sync();
+    WheelAfter(30000, -1);
     EXPECT_EQ(Value(false), 0);
-    for (int i = 0; i < 3; i++) {
-        ClockAfter(30000);
-        fHost->Wheel(1);
-        fHost->Sync();
-    }
+    for (int i = 0; i < 3; i++)
+        WheelAfter(30000, 1);
     EXPECT_EQ(Value(false), max);
     EXPECT_EQ(Position(), 1u) << "repeated turns stop at the edge";
-    ClockAfter(450000);
-    fHost->Wheel(1);
-    fHost->Sync();
+    WheelAfter(450000, 1);
     EXPECT_EQ(Position(), 2u) << "a fresh turn at the edge steps on";
 
     // A wheel message without a vertical delta is ignored.
@@ -310,11 +334,8 @@ TEST_F(InputTest, WheelOnATallImageScrollsVertically)
 {
     Folder(300, 900);
     fHost->Open(fFolder / "1.png");
-    fHost->Wheel(3);
-    fHost->Sync();
+    WheelAfter(0, 3);
     EXPECT_EQ(Value(true), 142) << "one message is one step, whatever its delta";
-    ClockAfter(30000);
-    fHost->Wheel(-0.5f);
-    fHost->Sync();
+    WheelAfter(30000, -0.5f);
     EXPECT_EQ(Value(true), 0);
 }

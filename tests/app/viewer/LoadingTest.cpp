@@ -19,6 +19,7 @@
 #include <Window.h>
 
 #include "ViewerTestSupport.h"
+#include "tests/support/HeldOpen.h"
 #include "app/Common.h"
 #include "app/Image.h"
 
@@ -449,23 +450,26 @@ TEST_F(LoadingTest, LoadersRunningWhenTheViewerGoesDeliverNothing)
 TEST_F(LoadingTest, TheWindowEndsWithoutWaitingForALoaderToFinishItsPicture)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);
-    // Large enough that its decoding (seconds under the sanitizers) outlasts
-    // the window's end by far even on a busy machine: at 2500 x 2500 a
-    // loader once finished while the window was still being torn down.
-    write_noise_png(fFolder / "b.png", 6000, 6000);
+    write_noise_png(fFolder / "b.png", 300, 300);
+    // The loader's reading of b.png is held at its opening until the test
+    // lets it go: the window surely ends while the loader is still at it.
+    test_support::HeldOpen held(fFolder / "b.png");
+    ASSERT_TRUE(held.IsHeld());
     fHost->Open(fFolder / "a.png");
     ASSERT_EQ(fHost->Viewer()->CountLoadThreads(), 1);
     const thread_id loader = fHost->Viewer()->LoadThreadID(0);
-    // The loader names itself after the file as it starts decoding it.
+    ASSERT_TRUE(test_support::WaitUntil([&] { return held.Waiting() > 0; }));
+    // The loader names itself after the file as it starts reading it: the
+    // one waiting is the loader.
     thread_info info = {};
-    ASSERT_TRUE(fHost->WaitFor([&] {
-        return get_thread_info(loader, &info) == B_OK &&
-               std::string(info.name) == "LoadThread_b.png";
-    }));
+    ASSERT_EQ(get_thread_info(loader, &info), B_OK);
+    EXPECT_EQ(std::string(info.name), "LoadThread_b.png");
     fHost.reset();
     EXPECT_EQ(get_thread_info(loader, &info), B_OK)
         << "the window waited until the picture was decoded";
-    // It ends on its own, freeing what it made (the sanitizers check).
+    // Let go, it decodes the picture and ends on its own, freeing what it
+    // made (the sanitizers check).
+    held.Release();
     EXPECT_TRUE(test_support::WaitUntil([&] { return get_thread_info(loader, &info) != B_OK; }));
 }
 

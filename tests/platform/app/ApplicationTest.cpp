@@ -24,9 +24,11 @@
 #include <Looper.h>
 #include <Message.h>
 #include <Messenger.h>
+#include <OS.h>
 #include <Roster.h>
 #include <UserIPC.h>
 
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 
 extern char** environ;
@@ -41,30 +43,14 @@ constexpr const char* kChildVariable = "MORVALEN_APP_TEST_CHILD";
 constexpr uint32 kPing = 'ping';
 constexpr uint32 kPong = 'pong';
 
-// Folders made by a test; removed when the test program ends.
-std::vector<std::string>& tempDirs()
-{
-    static std::vector<std::string> dirs;
-    static const bool registered = [] {
-        atexit([] {
-            for (const std::string& dir : tempDirs())
-                std::filesystem::remove_all(dir);
-        });
-        return true;
-    }();
-    (void)registered;
-    return dirs;
-}
-
+// A folder for a test, removed when the test program ends (a child process
+// started by the test may still use it after the test).
 std::string makeTempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvalen-app-test-XXXXXX");
-    const char* dir = mkdtemp(pattern.data());
-    EXPECT_NE(dir, nullptr);
-    if (dir == nullptr)
-        return "";
-    tempDirs().push_back(dir);
-    return dir;
+    static std::vector<std::unique_ptr<TempFolder>> folders;
+    folders.push_back(std::make_unique<TempFolder>());
+    EXPECT_FALSE(folders.back()->Path().empty());
+    return folders.back()->Path();
 }
 
 // Applications of these tests meet in a runtime folder of their own, so that
@@ -278,6 +264,58 @@ TEST(Application, WindowsLeftWhenRunEndsAreQuit)
     }
     EXPECT_EQ(log, std::vector<std::string>{"left gone"});
     EXPECT_FALSE(toWindow.IsValid());
+}
+
+// A window that quits itself and, gone from the application's list, goes on
+// ending on its thread until the application's thread waits for it (or until
+// the test says Run has returned, when nothing waits).
+class SelfQuittingWindow : public BLooper
+{
+public:
+    SelfQuittingWindow(thread_id app, const std::atomic<bool>* runReturned)
+        : BLooper("self-quitting"), fApp(app), fRunReturned(runReturned)
+    {
+        BApplication::RegisterWindow(nullptr, this);
+    }
+    ~SelfQuittingWindow() override
+    {
+        BApplication::UnregisterWindow(this);
+        test_support::WaitUntil([this] {
+            thread_info info;
+            return fRunReturned->load() ||
+                   (get_thread_info(fApp, &info) == B_OK && info.state == B_THREAD_WAITING);
+        });
+    }
+
+private:
+    const thread_id fApp;
+    const std::atomic<bool>* fRunReturned;
+};
+
+TEST(Application, RunEndsAfterTheThreadOfAWindowThatQuitItself)
+{
+    useOwnRuntimeFolder();
+    RecordingApp app;
+    std::atomic<bool> runReturned{false};
+    auto* window = new SelfQuittingWindow(find_thread(nullptr), &runReturned);
+    window->Run();
+    const thread_id thread = window->Thread();
+    app.onReady = [&app, window] {
+        BMessenger(window).SendMessage(B_QUIT_REQUESTED);
+        // Out of the list, its thread still ending: the application quits.
+        EXPECT_TRUE(test_support::WaitUntil([&app] { return app.CountWindows() == 0; }));
+        app.Quit();
+    };
+    {
+        Watchdog watchdog;
+        app.Run();
+    }
+    thread_info info;
+    EXPECT_NE(get_thread_info(thread, &info), B_OK)
+        << "Run returned while the thread of a window that quit itself still ran";
+    runReturned = true;
+    status_t ignored;
+    wait_for_thread(thread, &ignored);
 }
 
 TEST(Application, TheRosterKnowsTheRunningApplication)

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "LocaleTestSupport.h"
+#include "tests/support/Watchdog.h"
 
 namespace
 {
@@ -168,41 +169,9 @@ TEST_F(Locale, ProcessLocaleUsesTheCataloguesBesideTheExecutable)
                  "The help document cannot be opened.");
 }
 
-// Stops the process if a test does not end in time, so that a stuck thread
-// fails the run instead of hanging it.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : fThread([this, limit] {
-              std::unique_lock<std::mutex> lock(fLock);
-              if (!fDone.wait_for(lock, limit, [this] { return fFinished; })) {
-                  fprintf(stderr, "watchdog: the test did not finish in time\n");
-                  std::abort();
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(fLock);
-            fFinished = true;
-        }
-        fDone.notify_all();
-        fThread.join();
-    }
-
-private:
-    std::mutex fLock;
-    std::condition_variable fDone;
-    bool fFinished = false;
-    std::thread fThread;
-};
-
 TEST_F(Locale, LookupsFromManyThreadsWhileTheLanguageSwitches)
 {
-    Watchdog watchdog(std::chrono::seconds(60));
+    Watchdog watchdog("the test");
     BLocale locale(Folder().c_str());
     SetSetting("ja");
     ASSERT_EQ(locale.ReloadLanguage(), B_OK);
@@ -241,7 +210,7 @@ TEST_F(Locale, LookupsFromManyThreadsWhileTheLanguageSwitches)
 // The first lookups of a locale race to choose its language; all agree.
 TEST_F(Locale, FirstLookupsFromSeveralThreadsAgree)
 {
-    Watchdog watchdog(std::chrono::seconds(60));
+    Watchdog watchdog("the test");
     SetSetting("ja");
     BLocale locale(Folder().c_str());
     std::vector<std::thread> threads;

@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
 
 namespace locale_test
 {
@@ -100,9 +103,9 @@ class LocaleFixture : public testing::Test
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "locale-test-XXXXXX");
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        fRoot = pattern;
+        fFolder = std::make_unique<TempFolder>();
+        ASSERT_FALSE(fFolder->Path().empty());
+        fRoot = fFolder->Path();
         for (const char* name : kVariables) {
             const char* value = getenv(name);
             fSaved.emplace_back(name, value != nullptr ? std::make_optional<std::string>(value)
@@ -120,8 +123,7 @@ protected:
             else
                 unsetenv(name);
         }
-        std::error_code ignored;
-        std::filesystem::remove_all(fRoot, ignored);
+        fFolder.reset();
     }
 
     std::filesystem::path SettingPath() const
@@ -129,7 +131,8 @@ protected:
         return fRoot / "config" / "morvalen-platform" / "language";
     }
 
-    std::filesystem::path fRoot;
+    std::unique_ptr<TempFolder> fFolder;
+    std::filesystem::path fRoot; // the folder's path
 
 private:
     static constexpr const char* kVariables[] = {"XDG_CONFIG_HOME", "HOME",        "LANGUAGE",

@@ -16,6 +16,7 @@
 
 #include <Entry.h>
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 namespace
@@ -29,29 +30,6 @@ std::vector<std::string> names_in(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Lets writes past a few bytes fail (EFBIG) while it lives, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        fOldHandler = signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &fOld);
-        rlimit limit = fOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &fOld);
-        signal(SIGXFSZ, fOldHandler);
-    }
-
-private:
-    rlimit fOld;
-    sighandler_t fOldHandler;
-};
 
 TEST(AtomicFile, CommitReplacesTheWholeFileAndLeavesNoTemporary)
 {

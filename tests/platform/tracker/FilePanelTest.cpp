@@ -25,10 +25,12 @@
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/WindowTestSupport.h"
 #include <PanelEntries.h>
 #include <PathField.h>
 #include "tests/support/KeyCodes.h"
+#include "tests/support/TempFolder.h"
 
 using namespace window_test;
 namespace fs = std::filesystem;
@@ -59,25 +61,22 @@ class Fixture
 public:
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "panel-XXXXXX").string();
-        fRoot = mkdtemp(pattern.data());
-        fs::create_directory(fRoot / "A_dir");
-        fs::create_directory(fRoot / "b_dir");
+        const fs::path root = fFolder.Path();
+        fs::create_directory(root / "A_dir");
+        fs::create_directory(root / "b_dir");
         for (const char* name : {"a.jpg", "B.png", "c.txt", ".hidden", "A_dir/inner.png"})
-            std::ofstream(fRoot / name) << "x";
-        fs::create_directory_symlink("A_dir", fRoot / "link_to_dir");
-        fs::create_symlink("c.txt", fRoot / "link_to_file");
-        fs::create_symlink("nowhere", fRoot / "dangling");
+            std::ofstream(root / name) << "x";
+        fs::create_directory_symlink("A_dir", root / "link_to_dir");
+        fs::create_symlink("c.txt", root / "link_to_file");
+        fs::create_symlink("nowhere", root / "dangling");
     }
-    ~Fixture() { fs::remove_all(fRoot); }
-
     std::string Path(const std::string& leaf = "") const
     {
-        return leaf.empty() ? fRoot.string() : (fRoot / leaf).string();
+        return leaf.empty() ? fFolder.Path() : fFolder / leaf;
     }
 
 private:
-    fs::path fRoot;
+    TempFolder fFolder;
 };
 
 std::vector<std::string> Names(const std::vector<BPrivate::PanelEntry>& entries)
@@ -228,12 +227,12 @@ TEST(PanelEntries, TypedPathsStartAtTheFolderOrAtHome)
 }
 
 // A panel over the fixture in a headless window, sending to a recorder.
-class PanelInWindow : public ::testing::Test
+class PanelInWindow : public test_support::HeadlessWindowTest<>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fRecorder = new Recorder();
         fRecorder->Run();
     }
@@ -242,7 +241,8 @@ protected:
     {
         delete fPanel; // quits its window
         fPanel = nullptr;
-        fScreen->ReleaseAll();
+        fWindow = nullptr;
+        HeadlessWindowTest::TearDown();
         if (fRecorder->Lock())
             fRecorder->Quit();
     }
@@ -255,9 +255,8 @@ protected:
         ASSERT_EQ(get_ref_for_path(fFixture.Path().c_str(), &folder), B_OK);
         fPanel = new BFilePanel(B_OPEN_PANEL, &target, &folder, flavors, multiple, message, nullptr,
                                 false, hideWhenDone);
-        fWindow = fPanel->Window();
-        ASSERT_NE(fWindow, nullptr);
-        fBarrier = Barrier::On(fWindow);
+        ASSERT_NE(fPanel->Window(), nullptr);
+        Take(fPanel->Window());
         fPanel->Show();
         fId = fScreen->FindWindow("Open");
         ASSERT_NE(fId, display::kNoWindow);
@@ -429,15 +428,11 @@ protected:
     }
 
     Fixture fFixture;
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
     BFilePanel* fPanel = nullptr;
-    BWindow* fWindow = nullptr;
     BListView* fList = nullptr;
     BPrivate::PathField* fPath = nullptr;
     BStringView* fProblem = nullptr;
-    Barrier fBarrier;
-    display::WindowId fId = display::kNoWindow;
     bigtime_t fWhen = 1000;
 };
 

@@ -12,43 +12,12 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include "tests/support/Watchdog.h"
 
 namespace
 {
 
 using test::Bytes;
-
-// Ends the process if the threads have not finished in time, so that a
-// stuck decoder fails the test instead of hanging it.
-class Watchdog
-{
-public:
-    explicit Watchdog(std::chrono::seconds limit)
-        : fThread([this, limit] {
-              std::unique_lock<std::mutex> lock(fLock);
-              if (!fDone.wait_for(lock, limit, [this] { return fFinished; })) {
-                  fprintf(stderr, "watchdog: decoding threads did not finish\n");
-                  std::_Exit(1);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(fLock);
-            fFinished = true;
-        }
-        fDone.notify_one();
-        fThread.join();
-    }
-
-private:
-    std::mutex fLock;
-    std::condition_variable fDone;
-    bool fFinished = false;
-    std::thread fThread;
-};
 
 TEST(Concurrency, RostersOnManyThreadsDecodeAlike)
 {
@@ -77,7 +46,7 @@ TEST(Concurrency, RostersOnManyThreadsDecodeAlike)
     constexpr int kRounds = 4;
     std::atomic<int> mismatches{0};
     {
-        Watchdog watchdog(std::chrono::seconds(120));
+        Watchdog watchdog("the decoding threads", std::chrono::seconds(120));
         std::vector<std::thread> threads;
         for (int t = 0; t < kThreads; t++) {
             threads.emplace_back([&, t] {

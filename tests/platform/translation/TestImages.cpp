@@ -23,6 +23,8 @@
 #define TIFF_DISABLE_DEPRECATED
 #include <tiffio.h>
 
+#include "tests/support/TempFolder.h"
+
 namespace test
 {
 
@@ -200,32 +202,12 @@ void write_file(const std::string& path, const Bytes& bytes)
     fclose(f);
 }
 
-namespace
-{
-struct Folder {
-    std::string path;
-    ~Folder()
-    {
-        if (!path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove_all(path, ignored);
-        }
-    }
-};
-} // namespace
-
 std::string temporary_folder()
 {
-    static Folder folder;
-    if (folder.path.empty()) {
-        std::string base = std::filesystem::temp_directory_path().string() + "/translation-XXXXXX";
-        std::vector<char> name(base.begin(), base.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data()) == nullptr)
-            throw std::runtime_error("mkdtemp");
-        folder.path = name.data();
-    }
-    return folder.path;
+    static TempFolder folder;
+    if (folder.Path().empty())
+        throw std::runtime_error("mkdtemp");
+    return folder.Path();
 }
 
 Bytes make_exif(int orientation, bool bigEndian)

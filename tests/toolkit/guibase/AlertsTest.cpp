@@ -20,6 +20,7 @@
 #include <headless/HeadlessDisplay.h>
 
 #include "toolkit/MiscUtils.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/Watchdog.h"
 #include "tests/support/KeyCodes.h"
 
@@ -195,20 +196,11 @@ TEST(ShowHelp, ReportsWhatKeepsTheDocumentFromOpening)
     EXPECT_EQ(show_help(missing.c_str()), B_ENTRY_NOT_FOUND);
 
     // A document that exists, on a system without an opener.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("morvalen-help-" + std::to_string(getpid()));
+    const TempFolder folder;
     std::filesystem::create_directories(folder / "bin");
-    const std::filesystem::path document = folder / "ReadMe_Eng.txt";
-    FILE* file = fopen(document.c_str(), "w");
-    ASSERT_NE(file, nullptr);
-    fputs("help\n", file);
-    fclose(file);
-    const std::string savedPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    setenv("PATH", (folder / "bin").c_str(), 1);
-    const status_t status = show_help(document.c_str());
-    setenv("PATH", savedPath.c_str(), 1);
-    std::filesystem::remove_all(folder);
-    EXPECT_NE(status, B_OK);
+    const std::string document = folder.Write("ReadMe_Eng.txt", "help\n");
+    ScopedEnvironment path("PATH", folder / "bin");
+    EXPECT_NE(show_help(document.c_str()), B_OK);
 }
 
 } // namespace

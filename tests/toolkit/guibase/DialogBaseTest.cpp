@@ -18,6 +18,7 @@
 
 #include "../../support/WindowTestSupport.h"
 #include "toolkit/GUIBase.h"
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/KeyCodes.h"
 
 namespace
@@ -87,17 +88,17 @@ uint32 code(const char* four)
            static_cast<uint32>(four[2]) << 8 | static_cast<uint32>(four[3]);
 }
 
-class DialogBaseTest : public testing::Test
+class DialogBaseTest : public test_support::HeadlessWindowTest<TDialogWindow>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fScreen->SetScreenSize(1024, 768);
         fRecorder = new Recorder;
         fRecorder->Run();
 
-        fWindow = new TDialogWindow(BRect(50, 50, 349, 199), kTitle, B_TITLED_WINDOW, 0);
+        Take(new TDialogWindow(BRect(50, 50, 349, 199), kTitle, B_TITLED_WINDOW, 0));
         fView = new KeyView(fWindow->Bounds(), &fJournal);
         fWindow->AddChild(fView);
         fOK = AddButton(fView, BRect(200, 110, 280, 132), "OK", "okay");
@@ -116,17 +117,12 @@ protected:
         // Every button sends to the recorder instead, so that what was pressed is seen.
         for (BButton* b : {fOK, fCancel, fHelp, fDefaults, fSecondD})
             b->SetTarget(BMessenger(fRecorder));
-        fBarrier = Barrier::On(fWindow);
-        fWindow->Show();
-        fId = fScreen->FindWindow(kTitle);
-        ASSERT_NE(fId, display::kNoWindow);
-        ASSERT_TRUE(fBarrier.Through());
+        ShowWindow();
     }
 
     void TearDown() override
     {
-        if (fWindow->Lock())
-            fWindow->Quit();
+        HeadlessWindowTest::TearDown();
         if (fRecorder->Lock())
             fRecorder->Quit();
     }
@@ -161,15 +157,11 @@ protected:
         return codes;
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
-    TDialogWindow* fWindow = nullptr;
     KeyView* fView = nullptr;
     BButton *fOK, *fCancel, *fHelp, *fDefaults, *fSecondD;
     TypingControl* fTyping = nullptr;
     std::vector<std::string> fJournal;
-    Barrier fBarrier;
-    display::WindowId fId = display::kNoWindow;
 };
 
 } // namespace

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,13 +18,12 @@
 
 #include "toolkit/GUIBase.h"
 #include "toolkit/LanguageChangedFilter.h"
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/Watchdog.h"
 
 namespace
 {
 
-using test_support::kWatchdog;
-constexpr uint32 kMsgBarrier = 'tbar';
 constexpr char kTitle[] = "Base";
 
 // What the hooks of the window and its views were called with, in order.
@@ -96,80 +94,20 @@ private:
     Journal* fJournal;
 };
 
-// Counts the barrier messages that a window has taken from its queue: once
-// one has passed, every message posted before it has been handled. The count
-// lives in the test, so that it outlives a window that quits.
-struct Barriers {
-    std::mutex lock;
-    std::condition_variable changed;
-    int passed = 0;
-};
-
-class BarrierFilter : public BMessageFilter
-{
-public:
-    explicit BarrierFilter(Barriers* barriers) : BMessageFilter(kMsgBarrier), fBarriers(barriers) {}
-
-    filter_result Filter(BMessage*, BHandler**) override
-    {
-        std::lock_guard<std::mutex> guard(fBarriers->lock);
-        fBarriers->passed++;
-        fBarriers->changed.notify_all();
-        return B_SKIP_MESSAGE;
-    }
-
-private:
-    Barriers* fBarriers;
-};
-
-class BaseWindowTest : public testing::Test
+class BaseWindowTest : public test_support::HeadlessWindowTest<BaseWindow>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fScreen->SetScreenSize(1024, 768);
-    }
-
-    void TearDown() override
-    {
-        if (fWindow != nullptr && fMessenger.LockTarget())
-            fWindow->Quit();
     }
 
     // A window of bounds (0, 0, width - 1, height - 1) at (100, 100).
     void Make(float width, float height)
     {
-        fWindow = new BaseWindow(BRect(100, 100, 100 + width - 1, 100 + height - 1), &fJournal);
-        fMessenger = BMessenger(fWindow);
-        fWindow->AddCommonFilter(new BarrierFilter(&fBarriers));
+        Take(new BaseWindow(BRect(100, 100, 100 + width - 1, 100 + height - 1), &fJournal));
     }
-
-    void Show()
-    {
-        fWindow->Show();
-        fId = fScreen->FindWindow(kTitle);
-        ASSERT_NE(fId, display::kNoWindow);
-        Sync();
-    }
-
-    // Waits until the window has handled what was posted to it so far; false
-    // when the window is gone.
-    bool Through()
-    {
-        int before;
-        {
-            std::lock_guard<std::mutex> guard(fBarriers.lock);
-            before = fBarriers.passed;
-        }
-        if (fMessenger.SendMessage(kMsgBarrier) != B_OK)
-            return false;
-        std::unique_lock<std::mutex> guard(fBarriers.lock);
-        return fBarriers.changed.wait_for(guard, kWatchdog,
-                                          [&] { return fBarriers.passed > before; });
-    }
-
-    void Sync() { ASSERT_TRUE(Through()); }
 
     bool Hidden()
     {
@@ -179,12 +117,7 @@ protected:
         return hidden;
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Journal fJournal;
-    BaseWindow* fWindow = nullptr;
-    BMessenger fMessenger;
-    Barriers fBarriers;
-    display::WindowId fId = display::kNoWindow;
 };
 
 struct PlacementCase {
@@ -234,11 +167,12 @@ TEST_F(BaseWindowTest, IntelligentCenteringIsNotClamped)
 TEST_F(BaseWindowTest, CloseBoxHidesAndAppearBringsTheWindowBack)
 {
     Make(200, 100);
-    Show();
+    ShowWindow();
     ASSERT_FALSE(Hidden());
 
     fScreen->UserClose(fId);
-    if (!Through()) {
+    ASSERT_TRUE(fBarrier.Through());
+    if (!fMessenger.IsValid()) {
         fWindow = nullptr;
         FAIL() << "the close box quit the window";
     }
@@ -271,7 +205,7 @@ TEST_F(BaseWindowTest, CloseBoxHidesAndAppearBringsTheWindowBack)
 TEST_F(BaseWindowTest, QuitRequestedOutsideTheLoopAgrees)
 {
     Make(200, 100);
-    Show();
+    ShowWindow();
     fWindow->Lock();
     EXPECT_TRUE(fWindow->QuitRequested());
     EXPECT_FALSE(fWindow->IsHidden());
@@ -286,7 +220,7 @@ TEST_F(BaseWindowTest, LanguageChangedReachesTheWindowAndEachViewOnce)
     Make(300, 200);
     fWindow->AddChild(new GestureView(BRect(0, 0, 99, 99), "first", &fJournal));
     fWindow->AddChild(new GestureView(BRect(100, 0, 199, 99), "second", &fJournal));
-    Show();
+    ShowWindow();
 
     ASSERT_EQ(fWindow->PostMessage(B_LANGUAGE_CHANGED), B_OK);
     Sync();
@@ -355,7 +289,7 @@ TEST_F(BaseWindowTest, MousePressesAreClassified)
 
     Make(200, 150);
     fWindow->AddChild(new GestureView(BRect(0, 0, 199, 149), "pad", &fJournal));
-    Show();
+    ShowWindow();
     bigtime_t when = system_time();
     for (const GestureCase& c : cases) {
         for (const Step& s : c.steps) {

@@ -27,6 +27,7 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/KeyCodes.h"
 
 using namespace controls_test;
@@ -65,20 +66,18 @@ uint32 Rgb(rgb_color c)
     return (static_cast<uint32>(c.red) << 16) | (static_cast<uint32>(c.green) << 8) | c.blue;
 }
 
-class FormControls : public ::testing::Test
+class FormControls : public test_support::HeadlessWindowTest<>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fScreen->SetScreenSize(800, 600);
         fRecorder = new Recorder();
         fRecorder->Run();
         fRecorderBarrier = Barrier::On(fRecorder);
-        fWindow = new BWindow(BRect(100, 100, 539, 399), "Form", B_TITLED_WINDOW,
-                              B_ASYNCHRONOUS_CONTROLS);
-        fMessenger = BMessenger(fWindow);
-        fBarrier = Barrier::On(fWindow);
+        Take(new BWindow(BRect(100, 100, 539, 399), "Form", B_TITLED_WINDOW,
+                         B_ASYNCHRONOUS_CONTROLS));
         fPanel = new BView(BRect(0, 0, 439, 299), "panel", B_FOLLOW_ALL, B_WILL_DRAW);
         fPanel->SetViewColor(kPanel);
         fWindow->AddChild(fPanel);
@@ -86,9 +85,7 @@ protected:
 
     void TearDown() override
     {
-        fScreen->ReleaseAll();
-        if (fMessenger.LockTarget())
-            fWindow->Quit();
+        HeadlessWindowTest::TearDown();
         fRecorder->Lock();
         fRecorder->Quit();
     }
@@ -104,15 +101,6 @@ protected:
         return view;
     }
 
-    void Show()
-    {
-        fWindow->Show();
-        fId = fScreen->FindWindow("Form");
-        ASSERT_NE(fId, display::kNoWindow);
-        Sync();
-    }
-
-    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
     // Also waits until the recorder has what the window sent it so far, so
     // that a count of messages is final.
     void Settle()
@@ -187,14 +175,9 @@ protected:
         return values;
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
-    BWindow* fWindow = nullptr;
-    BMessenger fMessenger;
-    Barrier fBarrier;
     Barrier fRecorderBarrier;
     BView* fPanel = nullptr;
-    display::WindowId fId = display::kNoWindow;
 };
 
 // --- check boxes and radio buttons ---
@@ -202,7 +185,7 @@ protected:
 TEST_F(FormControls, CheckBoxTogglesOnClickAndSpaceAndShowsItsTick)
 {
     auto* box = Add(new BCheckBox(BRect(10, 10, 150, 26), "box", "Enable", new BMessage('cbox')));
-    Show();
+    ShowWindow();
     // The tick's middle: the box is 12 pixels square at the left, centred.
     BPoint tick(7, 18 - 10);
     uint32 off = Pixel(box, tick);
@@ -241,7 +224,7 @@ TEST_F(FormControls, OneRadioButtonOfAParentIsOnAndOnlyTurningOneOnSends)
         top->SetValue(B_CONTROL_ON);
         other->SetValue(B_CONTROL_ON);
     });
-    Show();
+    ShowWindow();
     Click(bottom, BPoint(40, 7));
     ASSERT_TRUE(fRecorder->WaitFor('rbot'));
     EXPECT_EQ(top->Value(), B_CONTROL_OFF);
@@ -275,7 +258,7 @@ protected:
             fField->SetDivider(80);
             fField->SetModificationMessage(new BMessage('tmod'));
         });
-        Show();
+        ShowWindow();
     }
 
     std::string Text()
@@ -397,7 +380,7 @@ TEST_F(FormControls, KeysWithCommandInATextFieldReachNoOtherView)
         button->MakeDefault(true);
         field->MakeFocus(true);
     });
-    Show();
+    ShowWindow();
     Key(kKeyEnter, B_COMMAND_KEY);
     Key(kKeyX + 1, B_COMMAND_KEY); // Ctrl+C's neighbour, no shortcut
     Settle();
@@ -409,7 +392,7 @@ TEST_F(FormControls, TheSelectionShowsOnlyWhileTheFieldHasTheFocus)
 {
     auto* field = Add(new BTextControl(BRect(10, 10, 200, 28), "field", "", "WWWW", nullptr));
     auto* other = Add(new BCheckBox(BRect(10, 40, 100, 56), "other", "Other", nullptr));
-    Show();
+    ShowWindow();
     Locked([&] { field->MakeFocus(true); }); // selects the whole text
     fWindow->Lock();
     BRect text = field->TextRect();
@@ -507,7 +490,7 @@ TEST_F(FormControls, TabAndShiftTabMoveTheFocusOverNavigableViewsOnly)
         hidden->Hide();
     });
     (void)plain;
-    Show();
+    ShowWindow();
     EXPECT_EQ(Focus(), nullptr);
     std::vector<BView*> forward;
     for (int i = 0; i < 4; i++) {
@@ -539,7 +522,7 @@ TEST_F(FormControls, SliderStepsByKeysFollowsTheMouseAndStaysInItsRange)
         slider->SetValue(300);
     });
     EXPECT_EQ(slider->Value(), 255);
-    Show();
+    ShowWindow();
     Locked([&] { slider->MakeFocus(true); });
     Key(kKeyLeft);
     Key(kKeyDown);
@@ -578,7 +561,7 @@ TEST_F(FormControls, SliderDrawsItsThumbWhereItsValueIsAndHashMarksOnBothSides)
         slider->SetHashMarkCount(17);
         slider->SetValue(8);
     });
-    Show();
+    ShowWindow();
     fWindow->Lock();
     BRect bar = slider->BarFrame();
     BRect thumb = slider->ThumbFrame();
@@ -609,7 +592,7 @@ TEST_F(FormControls, ColorControlChoosesFromItsCellsItsKeysAndItsFields)
 {
     auto* control =
         Add(new BColorControl(BPoint(10, 10), B_CELLS_32x8, 8, "colour", new BMessage('ccol')));
-    Show();
+    ShowWindow();
     fWindow->Lock();
     BRect cell = control->CellFrame(32 * 4 + 3);
     fWindow->Unlock();
@@ -679,7 +662,7 @@ TEST_F(FormControls, TabViewShowsOneTabsViewAtATime)
             tabs->AddTab(page);
         }
     });
-    Show();
+    ShowWindow();
     EXPECT_EQ(tabs->Selection(), 0);
     EXPECT_NE(boxes[0]->Window(), nullptr);
     EXPECT_EQ(boxes[1]->Window(), nullptr);
@@ -728,7 +711,7 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
         field->SetDivider(60);
         menu->SetTargetForItems(fRecorder);
     });
-    Show();
+    ShowWindow();
     EXPECT_STREQ(field->MenuItem()->Label(), "Select...");
     Locked([&] { menu->ItemAt(2)->SetMarked(true); });
     EXPECT_STREQ(field->MenuItem()->Label(), "Comment Backgrounds");

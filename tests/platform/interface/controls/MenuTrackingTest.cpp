@@ -21,6 +21,7 @@
 #include <Window.h>
 
 #include "ControlsTestSupport.h"
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/KeyCodes.h"
 
 using namespace controls_test;
@@ -75,20 +76,17 @@ public:
     int32 endings = 0;
 };
 
-class MenuTracking : public ::testing::Test
+class MenuTracking : public test_support::HeadlessWindowTest<MainWindow>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fScreen->SetScreenSize(1024, 768);
-        fScreen->ReleaseAll();
         fRecorder = new Recorder();
         fRecorder->Run();
 
-        fWindow = new MainWindow();
-        fMessenger = BMessenger(fWindow);
-        fBarrier = Barrier::On(fWindow);
+        Take(new MainWindow());
         fBar = new BMenuBar(BRect(0, 0, 0, 0), "MenuBar");
 
         fFile = new BMenu("File");
@@ -114,20 +112,15 @@ protected:
         for (BMenu* menu : {fFile, fRecent, fView})
             menu->SetTargetForItems(fRecorder);
         fWindow->AddChild(fBar);
-        fWindow->Show();
-        fId = fScreen->FindWindow("Main");
-        Sync();
+        ShowWindow();
     }
 
     void TearDown() override
     {
-        fScreen->ReleaseAll();
-        Quit(fMessenger, fWindow);
+        HeadlessWindowTest::TearDown();
         fRecorder->Lock();
         fRecorder->Quit();
     }
-
-    void Sync() { ASSERT_TRUE(fBarrier.Through()); }
 
     // The shown menu window of that title, or kNoWindow.
     display::WindowId MenuWindow(const char* title)
@@ -212,12 +205,7 @@ protected:
         Sync();
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
-    MainWindow* fWindow = nullptr;
-    BMessenger fMessenger;
-    Barrier fBarrier;
-    display::WindowId fId = display::kNoWindow;
     BMenuBar* fBar = nullptr;
     BMenu* fFile = nullptr;
     BMenu* fRecent = nullptr;

@@ -15,6 +15,7 @@
 #include <Window.h>
 #include <headless/HeadlessDisplay.h>
 
+#include "tests/support/HeadlessWindowTest.h"
 #include "tests/support/WindowTestSupport.h"
 #include "tests/support/KeyCodes.h"
 
@@ -318,19 +319,19 @@ TEST(ScrollViewGeometry, BorderAndBarsLieOutsideTheTarget)
 
 // A list of 40 items in a scroll view in a headless window, its messages
 // going to a recorder.
-class ListInWindow : public ::testing::Test
+class ListInWindow : public test_support::HeadlessWindowTest<>
 {
 protected:
     void SetUp() override
     {
-        fScreen = &display::headless::Install();
+        HeadlessWindowTest::SetUp();
         fRecorder = new Recorder();
         fRecorder->Run();
     }
 
     void Make(list_view_type type, int32 count = 40)
     {
-        fWindow = new BWindow(BRect(50, 50, 249, 249), "Lists", B_TITLED_WINDOW, 0);
+        Take(new BWindow(BRect(50, 50, 249, 249), "Lists", B_TITLED_WINDOW, 0));
         fList = new BListView(BRect(12, 12, 150, 150), "list", type, B_FOLLOW_ALL_SIDES);
         fList->SetSelectionMessage(new BMessage(kMsgSelection));
         fList->SetInvocationMessage(new BMessage(kMsgInvocation));
@@ -341,20 +342,17 @@ protected:
                 new BStringItem(i < 5 ? names[i] : ("item " + std::to_string(i)).c_str()));
         fScroll = new BScrollView("scroll", fList, B_FOLLOW_ALL_SIDES, 0, false, true);
         fWindow->AddChild(fScroll);
-        fBarrier = Barrier::On(fWindow);
-        fWindow->Show();
-        fId = fScreen->FindWindow("Lists");
-        ASSERT_NE(fId, display::kNoWindow);
-        ASSERT_TRUE(fBarrier.Through());
+        ShowWindow();
     }
 
     void TearDown() override
     {
-        if (fWindow != nullptr && fWindow->Lock()) {
+        if (fWindow != nullptr && fMessenger.LockTarget()) {
             DeleteItems(*fList);
             fWindow->Quit();
         }
         fWindow = nullptr;
+        HeadlessWindowTest::TearDown();
         fScreen->ReleaseAll();
         if (fRecorder != nullptr && fRecorder->Lock())
             fRecorder->Quit();
@@ -413,13 +411,9 @@ protected:
         return indexes;
     }
 
-    display::headless::HeadlessBackend* fScreen = nullptr;
     Recorder* fRecorder = nullptr;
-    BWindow* fWindow = nullptr;
     BListView* fList = nullptr;
     BScrollView* fScroll = nullptr;
-    Barrier fBarrier;
-    display::WindowId fId = display::kNoWindow;
     bigtime_t fWhen = 1000;
 };
 
