@@ -105,9 +105,13 @@ public:
             float height = 0;
             {
                 std::unique_lock<std::mutex> lock(fShared->lock);
+                // Enough frames ahead: the thread waits (and says so) until
+                // one is taken.
+                show_thread_waiting(true);
                 fShared->changed.wait(lock, [this] {
                     return fShared->stop || fShared->frames.size() < size_t(kFramesAhead);
                 });
+                show_thread_waiting(false);
                 if (fShared->stop)
                     return 0;
                 width = fShared->width;
@@ -198,6 +202,12 @@ TAnimation::~TAnimation()
             fShared->frames.push_back(std::move(fCurrent));
     }
     fShared->changed.notify_all();
+}
+
+int32 TAnimation::FramesAhead() const
+{
+    std::lock_guard<std::mutex> lock(fShared->lock);
+    return static_cast<int32>(fShared->frames.size());
 }
 
 int32 TAnimation::FrameIndex() const

@@ -70,8 +70,10 @@ public:
     int32 FrameIndex() const;
     int32 Plays() const { return fPlays; }
     bool IsFinished() const { return fFinished; }
-    // The decoding thread (it ends when the animation is deleted).
+    // The decoding thread (it ends when the animation is deleted), and the
+    // frames it has made that wait for their turn.
     thread_id DecoderThread() const { return fThread; }
+    int32 FramesAhead() const;
 
     struct Frame;
     struct Shared;

@@ -221,5 +221,29 @@ TEST_P(AnimationTest, SteppingAwayStopsTheAnimationAndComingBackStartsItAgain)
     EXPECT_EQ(WaitForFrame(1), kGreen);
 }
 
+TEST_P(AnimationTest, OnlyAFewFramesAreDecodedAhead)
+{
+    // Sixty frames, none of which comes due meanwhile.
+    fixture::Animation animation = three_colours(0);
+    for (int i = 3; i < 60; i++)
+        animation.frames.push_back(fixture::solid_frame(
+            0, 0, 120, 80, 0xFF000000 | uint32(i) << 16 | uint32(60 - i), kDelays[0]));
+    fHost->Open(Write(animation));
+    thread_id decoder = -1;
+    fHost->Locked([&] { decoder = fHost->Viewer()->Animation()->DecoderThread(); });
+    // The decoder waits with the frames ahead it may hold, and no more.
+    thread_info info = {};
+    ASSERT_TRUE(fHost->WaitFor([&] {
+        return get_thread_info(decoder, &info) == B_OK && info.state == B_THREAD_WAITING &&
+               fHost->Viewer()->Animation()->FramesAhead() == kFramesAhead;
+    }));
+    Advance(bigtime_t(kDelays[0]) * 1000);
+    WaitForFrame(1);
+    ASSERT_TRUE(fHost->WaitFor([&] {
+        return get_thread_info(decoder, &info) == B_OK && info.state == B_THREAD_WAITING &&
+               fHost->Viewer()->Animation()->FramesAhead() == kFramesAhead;
+    }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AnimationTest, ::testing::ValuesIn(kFormats),
                          [](const auto& param) { return std::string(param.param.label); });
