@@ -95,8 +95,9 @@ void TImage::Resize(float width, float height)
     Resize(width, height, gPrefs.fDisplayOption);
 }
 
-void TImage::Resize(float width, float height, int32 displayOption)
+void TImage::Resize(float width, float height, int32 displayOption, float pixelScale)
 {
+    const float barThickness = kScrollBarThickness * pixelScale;
     // The size last applied, as computed: the bitmap's own bounds are whole
     // pixels and would never equal a fractional size again.
     const float currentWidth = fImage != nullptr ? fDisplayWidth : -1;
@@ -127,7 +128,7 @@ void TImage::Resize(float width, float height, int32 displayOption)
     case kDispOptScaleImageToWidth: {
         float s = sx;
         if (h * s > height)
-            s = (width - kScrollBarThickness) / w;
+            s = (width - barThickness) / w;
         newWidth = w * s;
         newHeight = h * s;
         break;
@@ -135,7 +136,7 @@ void TImage::Resize(float width, float height, int32 displayOption)
     case kDispOptScaleImageToHeight: {
         float s = sy;
         if (w * s > width)
-            s = (height - kScrollBarThickness) / h;
+            s = (height - barThickness) / h;
         newWidth = w * s;
         newHeight = h * s;
         break;

@@ -195,9 +195,10 @@ TLoadThread::~TLoadThread()
     delete fRoster;
 }
 
-void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption)
+void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption, float pixelScale)
 {
     fScale = true;
+    fPixelScale = pixelScale;
     fAreaWidth = width;
     fAreaHeight = height;
     fDisplayOption = displayOption;
@@ -237,7 +238,7 @@ int32 TLoadThread::Execute()
                 message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
-                    image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
+                    image->Resize(fAreaWidth, fAreaHeight, fDisplayOption, fPixelScale);
                 if (fCommentSettings.has_value())
                     image->Comment()->ReadAhead(image->FileName(), *fCommentSettings);
                 image->SetIndex(fIndex);

@@ -3,6 +3,7 @@
 #include <KeyDefs.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace key_codes;
@@ -199,6 +200,18 @@ bool HeadlessBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int
         return false;
     CopyFrameArea(w->pixels.data(), w->width * 4, bits, bytesPerRow, width, height, area);
     return true;
+}
+
+float HeadlessBackend::Scale()
+{
+    std::lock_guard lock(fLock);
+    return fScale;
+}
+
+void HeadlessBackend::SetScale(float scale)
+{
+    std::lock_guard lock(fLock);
+    fScale = std::isfinite(scale) && scale >= 1 && scale <= 8 ? scale : 1;
 }
 
 Box HeadlessBackend::ScreenFrame()

@@ -2,6 +2,9 @@
 //
 // A backend owns the native windows and the keyboard state. Windows are named
 // by a WindowId; their geometry is the content area in screen coordinates.
+// Every size and position here is in device pixels: the desktop's scale
+// (Scale()) tells how many of them make one unit of the interface kit's
+// coordinates, and the kit converts.
 // The interface kit draws into a framebuffer of its own (32-bit B, G, R, X in
 // memory) and hands changed rectangles to Present(). Input and window events
 // come back through the EventSink given when the window was made.
@@ -171,6 +174,13 @@ public:
     {
         return false;
     }
+
+    // The desktop's scale: device pixels per unit of the interface kit's
+    // coordinates (1 on an ordinary screen, 2 on a doubled one). Fonts,
+    // controls and menus are drawn that much larger; a picture shown at full
+    // size keeps one of its pixels per device pixel. Read when a window is
+    // made; a window keeps the scale it was made with.
+    virtual float Scale() { return 1; }
 
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <wayland-client.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/keysym.h>
 
 using namespace key_codes;
@@ -230,6 +232,7 @@ public:
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
+    float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
     void SetTextInputArea(WindowId id, Box area) override;
@@ -241,6 +244,14 @@ private:
     struct Window {
         WindowId id = kNoWindow;
         SDL_Window* window = nullptr;
+        // Where SDL's coordinates are not device pixels (a scaled Wayland
+        // output) the framebuffer is shown through a texture of its own
+        // size, drawn over the window's pixels: SDL's own window surface
+        // has one pixel per coordinate there, which the compositor enlarges.
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int32 textureWidth = 0;
+        int32 textureHeight = 0;
         EventSink* sink = nullptr;
         Box frame;
         uint32 flags = 0;
@@ -293,6 +304,7 @@ private:
         return nullptr;
     }
     void ReadStartupKeys();
+    void ReadScale();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -322,7 +334,15 @@ private:
     std::map<WindowId, Window> fWindows;
     // The windows in the order they got the keyboard, the latest last.
     std::vector<WindowId> fKeyboardOrder;
-    Box fScreen{0, 0, 1024, 768};        // set once, before Start() returns
+    Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
+    float fScale = 1;             // likewise
+    // Device pixels per coordinate of SDL's: the scale on Wayland, whose
+    // coordinates are the compositor's (scaled) ones, 1 on X11. Likewise.
+    float fPoints = 1;
+    int32 ToSdl(int32 device) const { return static_cast<int32>(std::lround(device / fPoints)); }
+    int32 FromSdl(int32 points) const { return static_cast<int32>(std::lround(points * fPoints)); }
+    // With fStagingLock held: the staged pixels through the window's texture.
+    void PresentThroughTexture(Window& w, const Staging& st, Box changed);
     std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
@@ -422,13 +442,17 @@ void SdlBackend::Loop(std::promise<bool>* started)
     if (strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     fWakeEvent = SDL_RegisterEvents(1);
+    ReadScale();
     SDL_Rect bounds;
+    auto device = [this](const SDL_Rect& r) {
+        return Box{FromSdl(r.x), FromSdl(r.y), FromSdl(r.w), FromSdl(r.h)};
+    };
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
-        fScreen = Box{bounds.x, bounds.y, bounds.w, bounds.h};
+        fScreen = device(bounds);
     fMonitors = {fScreen};
     for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
         if (SDL_GetDisplayBounds(i, &bounds) == 0)
-            fMonitors.push_back(Box{bounds.x, bounds.y, bounds.w, bounds.h});
+            fMonitors.push_back(device(bounds));
     }
     ReadStartupKeys();
     SDL_StartTextInput();
@@ -488,6 +512,122 @@ void SdlBackend::ReadStartupKeys()
             locks |= B_SCROLL_LOCK;
         keys::SetLocks(locks);
     }
+    XCloseDisplay(display);
+}
+
+namespace
+{
+
+// The resolution at which the desktop's scale is 1.
+constexpr double kUnscaledDpi = 96;
+
+// The desktop's scale as X11 desktops publish it: the resolution their
+// toolkits draw text at, "Xft.dpi" in the server's resource database
+// (xrdb), 96 being the ordinary one, in quarters. Below that nothing is
+// drawn smaller.
+float ScaleOfXftDpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 1;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return 1;
+    float scale = 1;
+    char* type = nullptr;
+    XrmValue value;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        char* end = nullptr;
+        const double dpi = strtod(value.addr, &end);
+        // In quarters, as desktops offer it (125 %, 150 % …): a resolution
+        // a little off 96 (100 dpi) would otherwise make lines of one unit
+        // one device pixel here and two there.
+        if (end != value.addr && std::isfinite(dpi) && dpi > kUnscaledDpi)
+            scale =
+                static_cast<float>(std::clamp(std::round(dpi / kUnscaledDpi * 4) / 4, 1.0, 8.0));
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+// The outputs' scales of a Wayland compositor: the largest, at least 1.
+void NoteOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                        const char*, int32_t)
+{
+}
+void NoteOutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void NoteOutputDone(void*, wl_output*) {}
+void NoteOutputScale(void* data, wl_output*, int32_t factor)
+{
+    int32_t* largest = static_cast<int32_t*>(data);
+    *largest = std::max(*largest, factor);
+}
+
+struct OutputScan {
+    std::vector<wl_output*> outputs;
+    int32_t largest = 1;
+};
+
+void NoteOutput(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                uint32_t version)
+{
+    // The scale is told from version 2 on.
+    if (strcmp(interface, wl_output_interface.name) != 0 || version < 2)
+        return;
+    static const wl_output_listener listener = {
+        .geometry = NoteOutputGeometry,
+        .mode = NoteOutputMode,
+        .done = NoteOutputDone,
+        .scale = NoteOutputScale,
+        .name = nullptr,        // not told at version 2
+        .description = nullptr, // likewise
+    };
+    auto* scan = static_cast<OutputScan*>(data);
+    auto* output =
+        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+    wl_output_add_listener(output, &listener, &scan->largest);
+    scan->outputs.push_back(output);
+}
+
+void NoteOutputRemoved(void*, wl_registry*, uint32_t) {}
+
+float ScaleOfWaylandOutputs()
+{
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return 1;
+    OutputScan scan;
+    static const wl_registry_listener listener = {NoteOutput, NoteOutputRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &scan);
+    wl_display_roundtrip(display); // the globals
+    wl_display_roundtrip(display); // the outputs' descriptions
+    for (wl_output* output : scan.outputs)
+        wl_output_destroy(output);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return static_cast<float>(std::clamp(scan.largest, 1, 8));
+}
+
+} // namespace
+
+// The desktop's scale, read once at start: windows keep the scale they were
+// made with. On Wayland SDL's coordinates are the compositor's, scaled.
+void SdlBackend::ReadScale()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && strcmp(driver, "wayland") == 0) {
+        fScale = ScaleOfWaylandOutputs();
+        fPoints = fScale;
+        return;
+    }
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    fScale = ScaleOfXftDpi(display);
     XCloseDisplay(display);
 }
 
@@ -704,8 +844,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         else
             ev.buttons &= ~ButtonOf(e.button.button);
         ev.clicks = e.button.clicks;
-        ev.x = static_cast<float>(e.button.x);
-        ev.y = static_cast<float>(e.button.y);
+        ev.x = static_cast<float>(e.button.x) * fPoints;
+        ev.y = static_cast<float>(e.button.y) * fPoints;
         if (w->fullScreen) {
             ev.x += static_cast<float>(w->monitor.x - w->frame.x);
             ev.y += static_cast<float>(w->monitor.y - w->frame.y);
@@ -724,8 +864,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         ev.when = Now();
         ev.modifiers = keys::Modifiers();
         ev.buttons = ButtonsOf(e.motion.state);
-        ev.x = static_cast<float>(e.motion.x);
-        ev.y = static_cast<float>(e.motion.y);
+        ev.x = static_cast<float>(e.motion.x) * fPoints;
+        ev.y = static_cast<float>(e.motion.y) * fPoints;
         if (w->fullScreen) {
             ev.x += static_cast<float>(w->monitor.x - w->frame.x);
             ev.y += static_cast<float>(w->monitor.y - w->frame.y);
@@ -798,8 +938,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Restage(w->id);
             if (w->fullScreen)
                 return;
-            w->frame.width = e.window.data1;
-            w->frame.height = e.window.data2;
+            w->frame.width = FromSdl(e.window.data1);
+            w->frame.height = FromSdl(e.window.data2);
             ev.type = EventType::Resized;
             ev.frame = w->frame;
             Emit(w, ev);
@@ -809,16 +949,17 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
                 return;
             if (w->placing) {
                 w->placing = false;
-                if (e.window.data1 != w->frame.x || e.window.data2 != w->frame.y) {
+                if (FromSdl(e.window.data1) != w->frame.x ||
+                    FromSdl(e.window.data2) != w->frame.y) {
                     // The manager put its frame where the window's inside
                     // was asked to be; now that SDL knows the frame's
                     // extents, the same request places the inside.
-                    SDL_SetWindowPosition(w->window, w->frame.x, w->frame.y);
+                    SDL_SetWindowPosition(w->window, ToSdl(w->frame.x), ToSdl(w->frame.y));
                     return;
                 }
             }
-            w->frame.x = e.window.data1;
-            w->frame.y = e.window.data2;
+            w->frame.x = FromSdl(e.window.data1);
+            w->frame.y = FromSdl(e.window.data2);
             ev.type = EventType::Moved;
             ev.frame = w->frame;
             Emit(w, ev);
@@ -858,13 +999,15 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             flags |= SDL_WINDOW_BORDERLESS;
         if (request.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (fPoints != 1)
+            flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         // A full-screen window is made where it will be shown.
         Box place = request.frame;
         if (const Box* monitor = CoveredMonitor(request.frame))
             place = *monitor;
-        SDL_Window* window =
-            SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
-                             std::max(place.height, 1), flags);
+        SDL_Window* window = SDL_CreateWindow(request.title.c_str(), ToSdl(place.x), ToSdl(place.y),
+                                              std::max(ToSdl(place.width), 1),
+                                              std::max(ToSdl(place.height), 1), flags);
         if (window == nullptr)
             return;
         result = NewWindowId();
@@ -893,6 +1036,10 @@ void SdlBackend::DestroyWindow(WindowId id)
         if (fHasPendingKey && fPendingWindow == id)
             fHasPendingKey = false;
         const bool hadKeyboard = SDL_GetKeyboardFocus() == w->window;
+        if (w->texture != nullptr)
+            SDL_DestroyTexture(w->texture);
+        if (w->renderer != nullptr)
+            SDL_DestroyRenderer(w->renderer);
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
         GiveBackKeyboard(id, hadKeyboard);
@@ -982,8 +1129,8 @@ void SdlBackend::ApplyFrame(Window* w)
             // the screen.
             SDL_SetWindowBordered(w->window, SDL_FALSE);
             SDL_SetWindowResizable(w->window, SDL_FALSE);
-            SDL_SetWindowPosition(w->window, monitor->x, monitor->y);
-            SDL_SetWindowSize(w->window, monitor->width, monitor->height);
+            SDL_SetWindowPosition(w->window, ToSdl(monitor->x), ToSdl(monitor->y));
+            SDL_SetWindowSize(w->window, ToSdl(monitor->width), ToSdl(monitor->height));
         }
         SDL_RaiseWindow(w->window);
         return;
@@ -997,8 +1144,8 @@ void SdlBackend::ApplyFrame(Window* w)
     w->placing = (w->flags & kWindowBorderless) == 0;
     SDL_SetWindowBordered(w->window, (w->flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
-    SDL_SetWindowPosition(w->window, f.x, f.y);
+    SDL_SetWindowSize(w->window, std::max(ToSdl(f.width), 1), std::max(ToSdl(f.height), 1));
+    SDL_SetWindowPosition(w->window, ToSdl(f.x), ToSdl(f.y));
 }
 
 // The launcher (a panel, a file manager) shows that the program is starting
@@ -1110,9 +1257,10 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 {
     Call([&] {
         if (Window* w = Find(id)) {
-            SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
-            SDL_SetWindowMaximumSize(w->window, std::min(maxWidth, 16384),
-                                     std::min(maxHeight, 16384));
+            SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
+                                     std::max(ToSdl(minHeight), 1));
+            SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
+                                     std::min(ToSdl(maxHeight), 16384));
         }
     });
 }
@@ -1281,6 +1429,10 @@ void SdlBackend::FlushPresents()
             st.pending = false;
             Box changed = st.dirty;
             st.dirty = Box{};
+            if (fPoints != 1) {
+                PresentThroughTexture(w, st, changed);
+                continue;
+            }
             SDL_Surface* target = SDL_GetWindowSurface(w.window);
             if (target == nullptr)
                 continue;
@@ -1322,6 +1474,51 @@ void SdlBackend::FlushPresents()
     }
 }
 
+void SdlBackend::PresentThroughTexture(Window& w, const Staging& st, Box changed)
+{
+    if (st.pixels.empty())
+        return;
+    if (w.renderer == nullptr) {
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        if (w.renderer == nullptr)
+            return;
+    }
+    if (w.texture == nullptr || w.textureWidth != st.width || w.textureHeight != st.height) {
+        if (w.texture != nullptr)
+            SDL_DestroyTexture(w.texture);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, st.width, st.height);
+        w.textureWidth = st.width;
+        w.textureHeight = st.height;
+        if (w.texture == nullptr)
+            return;
+        changed = Box{0, 0, st.width, st.height};
+    }
+    const int32 x0 = std::max(changed.x, 0);
+    const int32 y0 = std::max(changed.y, 0);
+    const int32 x1 = std::min(changed.x + changed.width, st.width);
+    const int32 y1 = std::min(changed.y + changed.height, st.height);
+    if (x1 > x0 && y1 > y0) {
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        const int32 pitch = st.width * 4;
+        SDL_UpdateTexture(w.texture, &area,
+                          st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4, pitch);
+    }
+    // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window, one
+    // texture pixel per pixel of the window's output.
+    int output = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(w.renderer, &output, &outputHeight);
+    const int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
+    const int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
+    const SDL_Rect source{ox, oy, std::min(output, st.width - ox),
+                          std::min(outputHeight, st.height - oy)};
+    const SDL_Rect target{0, 0, source.w, source.h};
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, &source, &target);
+    SDL_RenderPresent(w.renderer);
+}
+
 void SdlBackend::SetTextInputArea(WindowId id, Box area)
 {
     Post([this, id, area] {
@@ -1337,8 +1534,8 @@ void SdlBackend::ApplyTextInputArea(Window* w)
 {
     if (w->textInputArea.IsEmpty())
         return;
-    SDL_Rect rect{w->textInputArea.x, w->textInputArea.y, w->textInputArea.width,
-                  w->textInputArea.height};
+    SDL_Rect rect{ToSdl(w->textInputArea.x), ToSdl(w->textInputArea.y),
+                  ToSdl(w->textInputArea.width), ToSdl(w->textInputArea.height)};
     SDL_SetTextInputRect(&rect);
 }
 
