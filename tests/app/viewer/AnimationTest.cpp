@@ -245,5 +245,50 @@ TEST_P(AnimationTest, OnlyAFewFramesAreDecodedAhead)
     }));
 }
 
+TEST(AnimationOnAScaledScreen, FramesKeepOnePixelPerDevicePixelAsTheFirst)
+{
+    TempFolder folder;
+    const std::string path = folder / "moving.gif";
+    ASSERT_TRUE(fixture::write_file(path, fixture::gif_animation(three_colours(0))));
+    // Two device pixels a unit: an area of 60 x 40 units holds the 120 x 80
+    // picture at full size.
+    Host host(BRect(100, 100, 499, 399), 3840, 2160, 2);
+    host.Locked([] {
+        gPrefs.fEnablePreload = false;
+        gPrefs.fDisplayOption = kDispOptDontFit;
+    });
+    host.SetViewerSize(60, 54);
+    host.Open(path);
+    int32 top = 0;
+    host.Locked([&] { top = static_cast<int32>(host.Viewer()->Frame().top * 2); });
+    // Where the picture's left and top edges lie (the first pixel that is
+    // not the black background on the middle row and column), and the
+    // colours just inside its corners, in device pixels.
+    auto corners = [&] {
+        auto pixel = [&](int32 x, int32 y) { return host.Screen().Pixel(host.Id(), x, top + y); };
+        int32 left = 0;
+        while (left < 400 && pixel(left, 40) == 0)
+            left++;
+        int32 upper = 0;
+        while (upper < 200 && pixel(left + 60, upper) == 0)
+            upper++;
+        return std::vector<uint32>{static_cast<uint32>(left), static_cast<uint32>(upper),
+                                   pixel(left + 1, upper + 1), pixel(left + 118, upper + 78),
+                                   pixel(left + 121, upper + 40)};
+    };
+    const std::vector<uint32> first = corners();
+    EXPECT_EQ(first[2], kRed);
+    EXPECT_EQ(first[3], kRed);
+    EXPECT_EQ(first[4], 0u); // past its right edge: 120 device pixels wide
+    set_system_time_offset(system_time_offset() + bigtime_t(kDelays[0]) * 1000);
+    EXPECT_TRUE(host.WaitFor([&] {
+        TAnimation* animation = host.Viewer()->Animation();
+        return animation != nullptr && animation->FrameIndex() == 1;
+    }));
+    host.Sync();
+    EXPECT_EQ(corners(), (std::vector<uint32>{first[0], first[1], kGreen, kGreen, 0}));
+    set_system_time_offset(0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, AnimationTest, ::testing::ValuesIn(kFormats),
                          [](const auto& param) { return std::string(param.param.label); });
