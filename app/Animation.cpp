@@ -59,6 +59,7 @@ struct TAnimation::Shared {
     bool waiting = false; // the window waits for a frame: say when one is ready
     float width = 0;      // the display extents frames are made for
     float height = 0;
+    size_t ahead = kFramesAhead; // frames decoded ahead at most
 };
 
 namespace
@@ -109,7 +110,7 @@ public:
                 // one is taken.
                 show_thread_waiting(true);
                 fShared->changed.wait(lock, [this] {
-                    return fShared->stop || fShared->frames.size() < size_t(kFramesAhead);
+                    return fShared->stop || fShared->frames.size() < fShared->ahead;
                 });
                 show_thread_waiting(false);
                 if (fShared->stop)
@@ -181,6 +182,9 @@ TAnimation::TAnimation(TImage* image, BHandler* target)
 {
     fShared->width = image->DisplayWidth();
     fShared->height = image->DisplayHeight();
+    const BRect bounds = image->OrgImage()->Bounds();
+    if (uint64(bounds.Width() + 1) * uint64(bounds.Height() + 1) > kLargeFramePixels)
+        fShared->ahead = 1;
     // The first frame's duration comes with the first report.
     fShared->waiting = true;
     auto* thread = new TFrameThread(*image, fShared, target, fSerial);

@@ -9,8 +9,8 @@
 //
 // The later frames are decoded, composed and scaled to the image's display
 // extents on a thread of the animation, at most kFramesAhead frames ahead of
-// the one shown, so that the memory held stays a few frames whatever the
-// animation's length. The window's thread only puts a frame in place when
+// the one shown (one for very large frames), so that the memory held stays
+// a few frames whatever the animation's length. The window's thread only puts a frame in place when
 // it is due: a one-shot message runner sends kMsgAnimationFrameDue for that,
 // and the thread sends kMsgAnimationFrameReady when the window waits for a
 // frame it has not finished. A frame shows from the moment the one before
@@ -38,8 +38,10 @@ inline constexpr uint32 kMsgAnimationFrameDue = 'anfd';
 inline constexpr uint32 kMsgAnimationFrameReady = 'anfr';
 inline constexpr char kFieldAnimation[] = "Animation";
 
-// Frames decoded ahead of the one shown.
+// Frames decoded ahead of the one shown; one only for frames of more than
+// kLargeFramePixels pixels, each of which holds a few hundred megabytes.
 inline constexpr int32 kFramesAhead = 2;
+inline constexpr uint64 kLargeFramePixels = uint64(1) << 24;
 
 class TAnimation
 {

@@ -245,6 +245,37 @@ TEST_P(AnimationTest, OnlyAFewFramesAreDecodedAhead)
     }));
 }
 
+TEST(LargeAnimation, VeryLargeFramesAreDecodedOnlyOneAhead)
+{
+    // A canvas of 4100 x 4100 with small frames: the file is small, each
+    // frame as shown is 64 MiB.
+    TempFolder folder;
+    const std::string path = folder / "large.gif";
+    fixture::Animation animation;
+    animation.width = 4100;
+    animation.height = 4100;
+    for (int i = 0; i < 8; i++)
+        animation.frames.push_back(
+            fixture::solid_frame(i * 10, 0, 10, 10, 0xFF000000 | kColours[i % 3], kDelays[0]));
+    ASSERT_TRUE(fixture::write_file(path, fixture::gif_animation(animation)));
+    Host host;
+    host.Locked([] {
+        gPrefs.fEnablePreload = false;
+        gPrefs.fDisplayOption = kDispOptDontFit;
+    });
+    host.Open(path);
+    thread_id decoder = -1;
+    host.Locked([&] {
+        ASSERT_NE(host.Viewer()->Animation(), nullptr);
+        decoder = host.Viewer()->Animation()->DecoderThread();
+    });
+    thread_info info = {};
+    EXPECT_TRUE(host.WaitFor([&] {
+        return get_thread_info(decoder, &info) == B_OK && info.state == B_THREAD_WAITING &&
+               host.Viewer()->Animation()->FramesAhead() == 1;
+    }));
+}
+
 TEST(AnimationOnAScaledScreen, FramesKeepOnePixelPerDevicePixelAsTheFirst)
 {
     TempFolder folder;
