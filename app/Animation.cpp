@@ -85,6 +85,8 @@ public:
     {
         BTranslatorRoster roster;
         roster.AddTranslators();
+        // The frames in the screen's colours, as the first one.
+        use_screen_colours(&roster);
         BFile file(fPath.c_str(), B_READ_ONLY);
         BAnimationReader reader(&roster, &file, fInfo);
         if (reader.InitCheck() != B_OK) {

@@ -2,12 +2,27 @@
 
 #include <Bitmap.h>
 #include <BitmapStream.h>
+#include <Display.h>
 #include <File.h>
 #include <Message.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 
 #include "app/Common.h"
+
+void use_screen_colours(BTranslatorRoster* roster)
+{
+    const auto screen = display::Get().ScreenProfile();
+    if (screen != nullptr)
+        roster->SetScreenProfile(screen->data(), screen->size());
+    else
+        roster->SetScreenProfile(nullptr, 0);
+}
+
+bool screen_has_profile()
+{
+    return display::Get().ScreenProfile() != nullptr;
+}
 
 TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const translator_info& info)
 {

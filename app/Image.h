@@ -27,6 +27,14 @@ class BBitmap;
 class BTranslatorRoster;
 class BView;
 
+// Makes the roster decode for the colours of the screen, as the display
+// publishes its profile now (sRGB when it publishes none). The display is
+// made if it is not yet: called where windows exist.
+void use_screen_colours(BTranslatorRoster* roster);
+// True when the display publishes a profile for the screen, so that a
+// picture decoded for sRGB is not shown in the screen's colours.
+bool screen_has_profile();
+
 // The index of an image that has no list position yet.
 inline constexpr uint32 kNoImageIndex = 0xFFFFFFFF;
 

@@ -215,6 +215,7 @@ int32 TLoadThread::Execute()
     // thread, where a step would wait for it.
     fRoster = new BTranslatorRoster();
     fRoster->AddTranslators();
+    use_screen_colours(fRoster);
     BMessage message(kMsgImageLoaded);
     TImage* image = nullptr;
     if (fIndex < fNames.size()) {

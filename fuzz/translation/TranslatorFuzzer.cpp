@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             delete bitmap;
         }
     }
-    std::unique_ptr<FrameDecoder> frames = translator.OpenFrames(&source);
+    const std::vector<uint8> sRGB;
+    std::unique_ptr<FrameDecoder> frames = translator.OpenFrames(&source, &sRGB);
     if (frames == nullptr || frames->InitCheck() != B_OK)
         return 0;
     for (int i = 0; i < 64; i++) {

@@ -695,8 +695,11 @@ void BWindow::StartLooper()
         return;
     fStarted = true;
     // Run() gives back one lock of the calling thread; a caller that held
-    // the window locked around Show() holds it again afterwards.
+    // the window locked around Show() holds it again afterwards. Locked
+    // while the thread starts: another thread that quits the window meanwhile
+    // (the application ending) waits until there is a thread to end.
     bool held = IsLocked();
+    Lock();
     Run();
     if (held && !IsLocked())
         Lock();

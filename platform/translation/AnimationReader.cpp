@@ -78,13 +78,25 @@ status_t Canvas::Write(BitmapWriter& out, int orientation, const ProfileConversi
 {
     if (status_t status = out.Begin(width, height, Alpha::kTransparent, orientation))
         return status;
-    const bool converts = profile != nullptr && profile->Converts();
-    for (uint32 y = 0; y < height; y++) {
+    for (uint32 y = 0; y < height; y++)
         memcpy(out.Row(y), Row(y), size_t(width) * 4);
-        if (converts)
-            profile->Convert(out.Row(y), width);
+    if (profile != nullptr && profile->Converts()) {
+        profile->ConvertPicture(out);
+        out.SetInScreenColours();
     }
     return B_OK;
+}
+
+std::unique_ptr<ProfileConversion> Canvas::ProfileFor(const void* profile, size_t size,
+                                                      const std::vector<uint8>* screenProfile)
+{
+    // The conversion reads the screen's profile from a writer.
+    BitmapWriter probe(nullptr);
+    probe.SetScreenProfile(screenProfile);
+    auto conversion = std::make_unique<ProfileConversion>(profile, size, probe);
+    if (!conversion->Converts())
+        conversion.reset();
+    return conversion;
 }
 
 bigtime_t shown_duration(bigtime_t stored)
@@ -108,7 +120,8 @@ BAnimationReader::BAnimationReader(BTranslatorRoster* roster, BPositionIO* sourc
     if (translator == nullptr)
         return;
     try {
-        std::unique_ptr<FrameDecoder> decoder = translator->OpenFrames(source);
+        fScreenProfile = &roster->fScreenProfile;
+        std::unique_ptr<FrameDecoder> decoder = translator->OpenFrames(source, fScreenProfile);
         if (decoder == nullptr)
             return;
         fStatus = decoder->InitCheck();
@@ -160,7 +173,15 @@ status_t BAnimationReader::NextFrame(BBitmap** outFrame, bigtime_t* outDuration,
         if (outFrame != nullptr) {
             BBitmapStream stream;
             BPrivate::BitmapWriter writer(&stream);
+            writer.SetScreenProfile(fScreenProfile);
             status = fDecoder->WriteCanvas(writer);
+            if (status == B_OK && !fScreenProfile->empty() && !writer.InScreenColours()) {
+                // A picture without a profile of its own is sRGB, as the
+                // still picture is.
+                if (fFromSRGB == nullptr)
+                    fFromSRGB = std::make_unique<BPrivate::ProfileConversion>(*fScreenProfile);
+                fFromSRGB->ConvertPicture(writer);
+            }
             if (status == B_OK)
                 status = writer.Finish();
             if (status == B_OK)

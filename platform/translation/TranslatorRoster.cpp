@@ -3,6 +3,7 @@
 #include <Message.h>
 
 #include "translators/BitmapWriter.h"
+#include "translators/ColourProfile.h"
 #include "translators/ImageTranslator.h"
 
 #include <cstring>
@@ -132,7 +133,13 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
     status_t status;
     try {
         BPrivate::BitmapWriter writer(destination);
+        writer.SetScreenProfile(&fScreenProfile);
         status = translator->Decode(source, *info, writer);
+        if ((status == B_OK || status == B_PARTIAL_DATA) && !fScreenProfile.empty() &&
+            !writer.InScreenColours()) {
+            // A picture without a profile of its own is sRGB.
+            BPrivate::ProfileConversion(fScreenProfile).ConvertPicture(writer);
+        }
         if (status == B_OK || status == B_PARTIAL_DATA) {
             const status_t finished = writer.Finish();
             if (finished != B_OK)
@@ -146,6 +153,15 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
         status = B_ERROR;
     }
     return status;
+}
+
+void BTranslatorRoster::SetScreenProfile(const void* profile, size_t size)
+{
+    // The same profile again (each picture asks) is kept without a check.
+    if (size > 0 && size == fScreenProfile.size() &&
+        memcmp(profile, fScreenProfile.data(), size) == 0)
+        return;
+    fScreenProfile = BPrivate::screen_profile_of(profile, size);
 }
 
 status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* outCount) const

@@ -3,14 +3,16 @@
 # on X11 (check-draw-window.sh): the compositor places it, so its content is
 # found by the red block's first pixel, which the window draws at (20, 20).
 # On an output of scale SCALE (weston-run.sh -S) each unit the window draws
-# is SCALE x SCALE device pixels, none of them blurred. Run by weston-run.sh.
+# is SCALE x SCALE device pixels, none of them blurred. The launcher's
+# activation token is spent with the window: programs the window's program
+# starts get none of it. Run by weston-run.sh.
 #
 #   check-wayland-window.sh DRAW-WINDOW [SCALE]
 set -eu
 . "$E2E_LIB"
 
 s=${2:-1}
-e2e_wayland_launch "$1"
+XDG_ACTIVATION_TOKEN=launcher-token-7 e2e_wayland_launch "$1"
 trap e2e_stop EXIT
 
 shot="$E2E_WORK/wayland.png"
@@ -63,6 +65,8 @@ while :; do
 done
 fail=0
 check
+grep -qx "activation token: none" "$E2E_WORK/program.log" ||
+    { echo "the activation token is left for the program's children" >&2; fail=1; }
 
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -266,6 +266,21 @@ void HeadlessBackend::SetOtherMonitors(std::vector<Box> monitors)
     fOtherMonitors = std::move(monitors);
 }
 
+std::shared_ptr<const std::vector<uint8>> HeadlessBackend::ScreenProfile()
+{
+    std::lock_guard lock(fLock);
+    return fScreenProfile;
+}
+
+void HeadlessBackend::SetScreenProfile(std::vector<uint8> profile)
+{
+    std::lock_guard lock(fLock);
+    if (profile.empty())
+        fScreenProfile = nullptr;
+    else
+        fScreenProfile = std::make_shared<const std::vector<uint8>>(std::move(profile));
+}
+
 void HeadlessBackend::SetScreenSize(int32 width, int32 height)
 {
     std::lock_guard lock(fLock);

@@ -187,6 +187,12 @@ public:
     // Every monitor in screen coordinates, the main one (ScreenFrame) first.
     virtual std::vector<Box> Monitors() { return {ScreenFrame()}; }
 
+    // The colours of the main screen: the ICC profile the desktop publishes
+    // for it (_ICC_PROFILE of the root window on X11), read at start and
+    // again whenever the desktop publishes another one (a new object then).
+    // Null when the desktop publishes none: the screen is taken to be sRGB.
+    virtual std::shared_ptr<const std::vector<uint8>> ScreenProfile() { return nullptr; }
+
     // Where the window's input method shows the text being composed and its
     // candidates: the caret of the text field that has the focus, in the
     // window's content coordinates.

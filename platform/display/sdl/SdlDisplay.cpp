@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <strings.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
@@ -235,6 +237,11 @@ public:
     float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override
+    {
+        std::lock_guard lock(fProfileLock);
+        return fScreenProfile;
+    }
     void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
@@ -261,6 +268,8 @@ private:
         // Full screen through the desktop's state, not as a window over
         // the screen.
         bool desktopFullScreen = false;
+        // Put in the desktop's full-screen state and not shown since.
+        bool settling = false;
         // Set when the frame was asked for: the first report of another
         // position is the window manager placing the window's outer frame
         // where its inside was asked to be, and is corrected once.
@@ -289,6 +298,12 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // Runs change, which may raise the window on X11 as a side effect, and
+    // then raises again, in their order, the program's shown windows that lay
+    // above it before.
+    void KeepStacking(Window* w, const std::function<void()>& change);
+    // The X11 window of a window of ours, or 0 (another video driver).
+    static ::Window X11WindowOf(SDL_Window* window, ::Display** display);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
     // Whole framebuffer to the window again (its surface was made anew).
@@ -305,6 +320,12 @@ private:
     }
     void ReadStartupKeys();
     void ReadScale();
+    // The screen's colour profile as the desktop publishes it (X11): read at
+    // start, then again on every change of it, heard on a connection of the
+    // display thread's own.
+    void WatchScreenProfile();
+    void ReadScreenProfile();
+    void HandleScreenProfileChanges();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -347,14 +368,24 @@ private:
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
     std::string fStartupId;
+    bool fActivationTokenSpent = false;
     // The program's icon, B, G, R, A, on every window.
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
     void ApplyIcon(SDL_Window* window);
+    ::Display* fProfileDisplay = nullptr; // display thread
+    Atom fProfileAtom = None;
+    std::mutex fProfileLock;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile; // guarded by fProfileLock
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
+    // The character of a key pressed with Command, Control or Option: SDL
+    // sends it as text next when the modifier leaves it as it is (Alt with a
+    // letter), which is no second key. A character the modifier made (AltGr
+    // with Q giving "@") is typed.
+    std::string fTextOfShortcut;
 };
 
 SdlBackend::~SdlBackend()
@@ -455,6 +486,7 @@ void SdlBackend::Loop(std::promise<bool>* started)
             fMonitors.push_back(device(bounds));
     }
     ReadStartupKeys();
+    WatchScreenProfile();
     SDL_StartTextInput();
     started->set_value(true);
 
@@ -474,7 +506,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
         for (auto& fn : work)
             fn();
         FlushPresents();
+        HandleScreenProfileChanges();
     }
+    if (fProfileDisplay != nullptr)
+        XCloseDisplay(fProfileDisplay);
     SDL_StopTextInput();
     SDL_Quit();
 }
@@ -513,6 +548,56 @@ void SdlBackend::ReadStartupKeys()
         keys::SetLocks(locks);
     }
     XCloseDisplay(display);
+}
+
+void SdlBackend::WatchScreenProfile()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    fProfileDisplay = XOpenDisplay(nullptr);
+    if (fProfileDisplay == nullptr)
+        return;
+    fProfileAtom = XInternAtom(fProfileDisplay, "_ICC_PROFILE", False);
+    XSelectInput(fProfileDisplay, DefaultRootWindow(fProfileDisplay), PropertyChangeMask);
+    ReadScreenProfile();
+}
+
+void SdlBackend::ReadScreenProfile()
+{
+    // A profile is a few kilobytes; one of more than 16 MiB is left unread.
+    constexpr long kMaxLongs = (16 << 20) / 4;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::shared_ptr<const std::vector<uint8>> profile;
+    if (XGetWindowProperty(fProfileDisplay, DefaultRootWindow(fProfileDisplay), fProfileAtom, 0,
+                           kMaxLongs, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8 && count > 0 && after == 0) {
+        profile = std::make_shared<const std::vector<uint8>>(data, data + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    std::lock_guard lock(fProfileLock);
+    fScreenProfile = std::move(profile);
+}
+
+void SdlBackend::HandleScreenProfileChanges()
+{
+    if (fProfileDisplay == nullptr)
+        return;
+    bool changed = false;
+    while (XPending(fProfileDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fProfileDisplay, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == fProfileAtom)
+            changed = true;
+    }
+    if (changed)
+        ReadScreenProfile();
 }
 
 namespace
@@ -754,6 +839,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     // A key that types text waits for its text, which SDL sends next.
     if (fHasPendingKey && e.type != SDL_TEXTINPUT)
         FlushPendingKey();
+    std::string textOfShortcut;
+    textOfShortcut.swap(fTextOfShortcut);
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -793,9 +880,15 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         } else {
             w->repeats.erase(key);
         }
-        bool types = down && ev.bytes.size() == 1 && static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
-                     static_cast<uint8>(ev.bytes[0]) != B_DELETE &&
-                     (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        const bool printable = down && ev.bytes.size() == 1 &&
+                               static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
+                               static_cast<uint8>(ev.bytes[0]) != B_DELETE;
+        bool types =
+            printable && (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        // Control (Alt) with a letter still types the letter for SDL: a
+        // dialog's accelerator would otherwise act twice.
+        if (printable && !types)
+            fTextOfShortcut = ev.bytes;
         if (types) {
             for (auto& [id, win] : fWindows) {
                 if (&win == w)
@@ -809,6 +902,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         return;
     }
     case SDL_TEXTINPUT: {
+        if (!textOfShortcut.empty() && strcasecmp(e.text.text, textOfShortcut.c_str()) == 0)
+            return;
         if (fHasPendingKey) {
             // The text the key typed, in the user's layout.
             fPendingKey.bytes = e.text.text;
@@ -1123,6 +1218,9 @@ void SdlBackend::ApplyFrame(Window* w)
             w->desktopFullScreen = DesktopHasFullScreen(w->window);
         }
         if (w->desktopFullScreen) {
+            if ((SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                SDL_WINDOW_FULLSCREEN_DESKTOP)
+                w->settling = true;
             SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             // Nobody to ask (no window manager): a borderless window over
@@ -1153,7 +1251,17 @@ void SdlBackend::ApplyFrame(Window* w)
 // the root window in pieces of 20 bytes.
 void SdlBackend::EndStartupNotification(Window* w)
 {
-    if (fStartupId.empty() || (w->flags & kWindowBorderless) != 0)
+    if ((w->flags & kWindowBorderless) != 0)
+        return;
+    // The launcher's activation token (Wayland) is spent with the first
+    // window: SDL gave it to the compositor as the window showed, where the
+    // compositor takes tokens (xdg-activation); programs this one starts
+    // (the help viewer) have tokens of their own.
+    if (!fActivationTokenSpent) {
+        fActivationTokenSpent = true;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (fStartupId.empty())
         return;
     const std::string id = fStartupId;
     fStartupId.clear();
@@ -1257,12 +1365,112 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 {
     Call([&] {
         if (Window* w = Find(id)) {
-            SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
-                                     std::max(ToSdl(minHeight), 1));
-            SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
-                                     std::min(ToSdl(maxHeight), 16384));
+            // On X11 SDL raises a resizable window whose limits change; a
+            // window relabelled behind a dialog (its menu bar wider or
+            // narrower) stays behind it.
+            KeepStacking(w, [&] {
+                SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
+                                         std::max(ToSdl(minHeight), 1));
+                SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
+                                         std::min(ToSdl(maxHeight), 16384));
+            });
         }
     });
+}
+
+::Window SdlBackend::X11WindowOf(SDL_Window* window, ::Display** display)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+namespace
+{
+
+// Stands in for the X error handler while the tree is read: a window
+// manager may take a frame away meanwhile.
+int ignore_x_error(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window among the root's children that holds the window: itself, or
+// the frame a window manager put it in; 0 when it cannot be told.
+::Window top_level_of(::Display* display, ::Window window)
+{
+    for (int depth = 0; depth < 16 && window != 0; depth++) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SdlBackend::KeepStacking(Window* w, const std::function<void()>& change)
+{
+    ::Display* display = nullptr;
+    const ::Window own = X11WindowOf(w->window, &display);
+    // The program's shown windows that lie above this one, lowest first.
+    std::vector<::Window> above;
+    std::vector<::Window> shown;
+    for (auto& [id, other] : fWindows) {
+        ::Display* d = nullptr;
+        if (&other != w && (SDL_GetWindowFlags(other.window) & SDL_WINDOW_SHOWN) != 0) {
+            if (const ::Window x = X11WindowOf(other.window, &d); x != 0)
+                shown.push_back(x);
+        }
+    }
+    if (own != 0 && !shown.empty()) {
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+        std::vector<std::pair<::Window, ::Window>> others; // top level, window
+        for (const ::Window x : shown) {
+            if (const ::Window top = top_level_of(display, x); top != 0)
+                others.emplace_back(top, x);
+        }
+        const ::Window ownTop = top_level_of(display, own);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (ownTop != 0 && !others.empty() &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+                0) {
+            // The root's children come bottom first.
+            bool past = false;
+            for (unsigned int i = 0; i < count; i++) {
+                if (children[i] == ownTop)
+                    past = true;
+                for (const auto& [top, x] : others) {
+                    if (past && top == children[i])
+                        above.push_back(x);
+                }
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    change();
+    // Raised again in their order, over this one; a window manager is asked
+    // to, as it was for this window.
+    for (const ::Window x : above)
+        XRaiseWindow(display, x);
+    if (!above.empty())
+        XFlush(display);
 }
 
 void SdlBackend::SetTitle(WindowId id, const std::string& title)
@@ -1471,6 +1679,23 @@ void SdlBackend::FlushPresents()
             rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+        if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
+            // Wayland: the compositor maps the window with this first frame
+            // and only then configures it full screen; the frame is placed
+            // with the geometry of a window with decorations until the next
+            // one. Once the configure is in, the frame goes again.
+            w.settling = false;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+                // The second round trip follows what the compositor sent
+                // once it had handled the first (its configure).
+                wl_display_roundtrip(info.info.wl.display);
+                wl_display_roundtrip(info.info.wl.display);
+                SDL_PumpEvents();
+                Restage(id);
+            }
+        }
     }
 }
 

@@ -20,15 +20,21 @@
 class BBitmap;
 class BTranslatorRoster;
 
+#include <memory>
+#include <vector>
+
 namespace BPrivate
 {
 class FrameDecoder;
-}
+class ProfileConversion;
+} // namespace BPrivate
 
 class BAnimationReader
 {
 public:
-    // info is the source's identification by that roster.
+    // info is the source's identification by that roster. The frames'
+    // colours are the screen's the roster was told of (SetScreenProfile),
+    // as the still picture's are; the roster must outlive the reader.
     BAnimationReader(BTranslatorRoster* roster, BPositionIO* source, const translator_info& info);
     ~BAnimationReader();
     BAnimationReader(const BAnimationReader&) = delete;
@@ -60,6 +66,8 @@ public:
 
 private:
     BPrivate::FrameDecoder* fDecoder = nullptr;
+    const std::vector<uint8>* fScreenProfile = nullptr; // the roster's
+    std::unique_ptr<BPrivate::ProfileConversion> fFromSRGB;
     status_t fStatus = B_NO_INIT;
     int32 fIndex = 0; // of the next frame in its play
     int32 fFrameCount = -1;

@@ -55,8 +55,12 @@ struct Canvas {
     void Save(uint32 x, uint32 y, uint32 w, uint32 h, std::vector<uint8>* saved) const;
     void Restore(uint32 x, uint32 y, uint32 w, uint32 h, const std::vector<uint8>& saved);
     // Begin with the orientation, every row, colours through profile when
-    // it converts.
+    // it converts (the pixels are then the screen's colours).
     status_t Write(BitmapWriter& out, int orientation, const ProfileConversion* profile) const;
+    // The conversion of an embedded profile to the screen's colours, made
+    // once for all frames; null when it converts nothing.
+    static std::unique_ptr<ProfileConversion> ProfileFor(const void* profile, size_t size,
+                                                         const std::vector<uint8>* screenProfile);
 };
 
 // How long a frame stored with that duration is shown: browsers show frames

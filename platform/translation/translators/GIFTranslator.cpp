@@ -354,7 +354,8 @@ public:
         return status;
     }
 
-    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source) const override
+    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source,
+                                             const std::vector<uint8>*) const override
     {
         return std::make_unique<GIFFrames>(source);
     }

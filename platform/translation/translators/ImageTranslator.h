@@ -46,8 +46,12 @@ public:
                             BitmapWriter& out) const = 0;
 
     // The frames of an animation, for a source this translator identified;
-    // null for a format without them.
-    virtual std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO*) const { return nullptr; }
+    // null for a format without them. screenProfile (see
+    // BitmapWriter::SetScreenProfile) stays valid while the decoder lives.
+    virtual std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO*, const std::vector<uint8>*) const
+    {
+        return nullptr;
+    }
 };
 
 // Fills the name, MIME, group and type part of an identification record.

@@ -257,7 +257,10 @@ inline void blend_over(uint8* dst, const uint8* src)
 class PNGFrames final : public FrameDecoder
 {
 public:
-    explicit PNGFrames(BPositionIO* source) : fSource(source) { fStatus = Open(); }
+    PNGFrames(BPositionIO* source, const std::vector<uint8>* screen) : fSource(source)
+    {
+        fStatus = Open(screen);
+    }
 
     status_t InitCheck() const override { return fStatus; }
     uint32 PlayCount() const override { return fPlays; }
@@ -360,7 +363,7 @@ private:
 
     // The chunks before the image data: the header, palette, transparency,
     // profile, orientation and the animation's control.
-    status_t Open()
+    status_t Open(const std::vector<uint8>* screen)
     {
         uint8 signature[8];
         if (!read_exactly(fSource, 0, signature, 8) || memcmp(signature, kSignature, 8) != 0)
@@ -414,7 +417,7 @@ private:
         if (!iccp.empty()) {
             const std::vector<uint8> profile = inflate_profile(iccp);
             if (!profile.empty())
-                fProfile = std::make_unique<ProfileConversion>(profile.data(), profile.size());
+                fProfile = Canvas::ProfileFor(profile.data(), profile.size(), screen);
         }
         return Rewind();
     }
@@ -566,11 +569,11 @@ public:
         if (spng_get_exif(ctx.get(), &exif) == 0)
             orientation = exif_orientation(reinterpret_cast<const uint8*>(exif.data), exif.length);
 
-        // Colours of an embedded profile are shown as sRGB.
+        // Colours of an embedded profile are shown as the screen's.
         std::unique_ptr<ProfileConversion> profile;
         spng_iccp iccp;
         if (spng_get_iccp(ctx.get(), &iccp) == 0)
-            profile = std::make_unique<ProfileConversion>(iccp.profile, iccp.profile_len);
+            profile = std::make_unique<ProfileConversion>(iccp.profile, iccp.profile_len, out);
         const bool converts = profile != nullptr && profile->Converts();
 
         status_t status = out.Begin(ihdr.width, ihdr.height,
@@ -628,9 +631,10 @@ public:
         return B_OK;
     }
 
-    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source) const override
+    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source,
+                                             const std::vector<uint8>* screen) const override
     {
-        return std::make_unique<PNGFrames>(source);
+        return std::make_unique<PNGFrames>(source, screen);
     }
 };
 

@@ -40,7 +40,7 @@ int orientation_of(const WebPData& data)
 }
 
 // The colour profile of the file (its ICCP chunk), if it has one.
-std::unique_ptr<ProfileConversion> profile_of(const WebPData& data)
+std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter& out)
 {
     WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr)
@@ -48,21 +48,36 @@ std::unique_ptr<ProfileConversion> profile_of(const WebPData& data)
     std::unique_ptr<ProfileConversion> profile;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size);
+        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size, out);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demux);
     return profile;
 }
 
-// Colours of an embedded profile are shown as sRGB.
+// The conversion of the file's profile for all frames of an animation.
+std::unique_ptr<ProfileConversion> icc_of(const WebPData& data, const std::vector<uint8>* screen)
+{
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr)
+        return nullptr;
+    std::unique_ptr<ProfileConversion> profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        profile = Canvas::ProfileFor(chunk.chunk.bytes, chunk.chunk.size, screen);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return profile;
+}
+
+// Colours of an embedded profile are shown as the screen's.
 void convert_profile(const WebPData& data, BitmapWriter& out)
 {
-    std::unique_ptr<ProfileConversion> profile = profile_of(data);
+    std::unique_ptr<ProfileConversion> profile = profile_of(data, out);
     if (profile == nullptr || !profile->Converts())
         return;
-    for (uint32 y = 0; y < out.Height(); y++)
-        profile->Convert(out.Row(y), out.Width());
+    profile->ConvertPicture(out);
 }
 
 status_t status_of(VP8StatusCode code)
@@ -117,7 +132,10 @@ status_t decode_animation(const WebPData& data, int orientation, BitmapWriter& o
 class WebPFrames final : public FrameDecoder
 {
 public:
-    explicit WebPFrames(BPositionIO* source) { fStatus = Open(source); }
+    WebPFrames(BPositionIO* source, const std::vector<uint8>* screen)
+    {
+        fStatus = Open(source, screen);
+    }
     ~WebPFrames() override
     {
         if (fDecoder != nullptr)
@@ -155,7 +173,7 @@ public:
     }
 
 private:
-    status_t Open(BPositionIO* source)
+    status_t Open(BPositionIO* source, const std::vector<uint8>* screen)
     {
         uint8* bytes = nullptr;
         size_t length = 0;
@@ -176,7 +194,7 @@ private:
         if (status_t status = fCanvas.Allocate(width, height))
             return status;
         fOrientation = orientation_of(data);
-        fProfile = profile_of(data);
+        fProfile = icc_of(data, screen);
 
         WebPAnimDecoderOptions options;
         if (!WebPAnimDecoderOptionsInit(&options))
@@ -261,9 +279,10 @@ public:
         return B_OK;
     }
 
-    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source) const override
+    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source,
+                                             const std::vector<uint8>* screen) const override
     {
-        return std::make_unique<WebPFrames>(source);
+        return std::make_unique<WebPFrames>(source, screen);
     }
 };
 

@@ -71,6 +71,7 @@ public:
     float Scale() override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override;
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override;
     void SetTextInputArea(WindowId id, Box area) override;
 
     void SetIcon(const Surface& icon) override;
@@ -89,6 +90,8 @@ public:
     void SetScale(float scale);
     // Monitors beside the main screen, in screen coordinates.
     void SetOtherMonitors(std::vector<Box> monitors);
+    // The profile the desktop publishes for the screen; empty: none.
+    void SetScreenProfile(std::vector<uint8> profile);
 
     std::vector<WindowId> Windows();
     // The first window with this title, kNoWindow if none.
@@ -157,6 +160,7 @@ private:
     Box fScreen{0, 0, 1920, 1080};
     float fScale = 1;
     std::vector<Box> fOtherMonitors;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile;
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
