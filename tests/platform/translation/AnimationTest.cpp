@@ -60,6 +60,13 @@ AnimationFrame drawn_frame(const Drawing& drawing, int delay)
     return frame;
 }
 
+// The colour (0xAARRGGBB) of a picture's first pixel.
+uint32 first_colour(const test::Image& image)
+{
+    const uint8* p = image.At(0, 0);
+    return uint32(p[3]) << 24 | uint32(p[0]) << 16 | uint32(p[1]) << 8 | p[2];
+}
+
 // What a decoded frame looks like in letters ('?' for any other colour).
 Drawing drawing_of(const BBitmap& bitmap)
 {
@@ -354,4 +361,34 @@ TEST(AnimationTest, DamagedAnimationsEndTheirPlayOrFailWithoutHarm)
     EXPECT_EQ(reader.Next().index, 1);
     EXPECT_EQ(reader.Next().index, 0);
     EXPECT_EQ(reader.reader->CountFrames(), 2);
+}
+
+TEST(AnimationTest, FramesAreInTheScreensColoursAsTheStillPictureIs)
+{
+    // With a screen profile, the still picture (sRGB, as every GIF is) is
+    // converted to it; the first frame from a reader is converted alike.
+    const test::Bytes bytes = fixture::gif_animation(composition_fixture(0));
+    const std::vector<uint8> monitor = fixture::monitor_profile();
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    roster.SetScreenProfile(monitor.data(), monitor.size());
+    BMemoryIO source(static_cast<const void*>(bytes.data()), bytes.size());
+    translator_info info = {};
+    ASSERT_EQ(roster.Identify(&source, nullptr, &info), B_OK);
+    BBitmapStream stream;
+    ASSERT_EQ(roster.Translate(&source, &info, nullptr, &stream, B_TRANSLATOR_BITMAP), B_OK);
+    BBitmap* still = nullptr;
+    ASSERT_EQ(stream.DetachBitmap(&still), B_OK);
+    const test::Image stillImage = test::image_of(*still);
+    delete still;
+
+    BAnimationReader reader(&roster, &source, info);
+    ASSERT_EQ(reader.InitCheck(), B_OK);
+    BBitmap* first = nullptr;
+    ASSERT_EQ(reader.NextFrame(&first, nullptr), B_OK);
+    const test::Image firstImage = test::image_of(*first);
+    delete first;
+    // Red, converted: no longer pure red, and the same as the still.
+    EXPECT_NE(first_colour(firstImage), 0xFFFF0000u);
+    EXPECT_EQ(test::compare(stillImage, firstImage).largest, 0);
 }
