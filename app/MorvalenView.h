@@ -114,6 +114,11 @@ public:
 
     // --- Layout ---
     void ResizeWindow(TImage* image);
+    // Under "Fit Window to Image", gives the window (not yet showing an
+    // image) the frame it will have for a picture of these bounds (in
+    // pixels, as decoded), so that it need not grow once the image is
+    // shown; other options leave it.
+    void FitWindowAhead(BRect imageBounds);
     void ShowScrollBars(BRect image, BRect area);
     void ShowScrollBarV();
     void ShowScrollBarH();
@@ -122,6 +127,12 @@ public:
     void ResetScrollBarPosition();
     void ResizeOffscreen();
     void SetFullScreen(bool on);
+    // "Fit Window to Image" outside full screen: the window's size for an
+    // image whose display copy and decoded picture have these bounds (in
+    // units), with the scroll bars it needs shown when showBars says so.
+    void FitWindowTo(BRect displayed, BRect original, bool showBars);
+    // The scroll bars an image of these bounds needs in the area.
+    void NeededScrollBars(BRect image, BRect area, bool* needH, bool* needV) const;
     void PrefDisplayOptionChanged();
     void MItemDisplayOptionClicked(BMessage* message);
     void MItemFullScreenClicked() { SetFullScreen(!fFullScreen); }

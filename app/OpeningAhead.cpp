@@ -1,5 +1,6 @@
 #include "app/OpeningAhead.h"
 
+#include <Bitmap.h>
 #include <Directory.h>
 #include <Entry.h>
 #include <Path.h>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -127,6 +129,21 @@ void TOpeningAhead::Discard()
         std::lock_guard<std::mutex> guard(gAheadLock);
         ahead = std::move(gAhead);
     }
+}
+
+bool TOpeningAhead::FirstImageBounds(bigtime_t timeout, BRect* bounds)
+{
+    std::lock_guard<std::mutex> guard(gAheadLock);
+    if (gAhead == nullptr)
+        return false;
+    TOpeningAhead& ahead = *gAhead;
+    std::unique_lock<std::mutex> lock(ahead.fLock);
+    ahead.fChanged.wait_for(lock, std::chrono::microseconds(std::max<bigtime_t>(timeout, 0)),
+                            [&] { return ahead.fDone || ahead.fImage != nullptr; });
+    if (ahead.fImage == nullptr || ahead.fImage->OrgImage() == nullptr)
+        return false;
+    *bounds = ahead.fImage->OrgImage()->Bounds();
+    return true;
 }
 
 TOpeningAhead::TOpeningAhead(const entry_ref& ref) : fRef(ref), fPath(ref.FullPath())

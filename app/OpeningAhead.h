@@ -17,6 +17,8 @@
 #include <thread>
 
 #include <EntryRef.h>
+#include <OS.h>
+#include <Rect.h>
 #include <SupportDefs.h>
 #include <TranslationDefs.h>
 
@@ -44,6 +46,11 @@ public:
 
     // Ends the work if nobody took it (waiting for the thread) and frees it.
     static void Discard();
+
+    // The bounds of the image decoded ahead, when its decoding has ended
+    // within timeout with an image; false otherwise. Main thread, before the
+    // work is taken.
+    static bool FirstImageBounds(bigtime_t timeout, BRect* bounds);
 
     ~TOpeningAhead();
     TOpeningAhead(const TOpeningAhead&) = delete;

@@ -346,6 +346,13 @@ constexpr StatusField kStatusFields[] = {
 // The size of the status texts, in pixels.
 constexpr float kStatusFontSize = 10;
 
+BFont TStatusView::TextFont()
+{
+    BFont font(be_plain_font);
+    font.SetSize(kStatusFontSize);
+    return font;
+}
+
 TStatusView::TStatusView(BRect frame)
     : TBasicView(frame, "StatusView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)
 {

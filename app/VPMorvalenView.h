@@ -203,6 +203,8 @@ public:
     void PrepareNeighbours(uint32 index, uint32 count);
     void SetScale(TImage* image);
     void Clear();
+    // The font of the status texts (the plain font, smaller).
+    static BFont TextFont();
 
 private:
     void LayoutFields();

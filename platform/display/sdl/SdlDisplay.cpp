@@ -1627,6 +1627,17 @@ void SdlBackend::WakeForPresents()
 void SdlBackend::FlushPresents()
 {
     for (auto& [id, w] : fWindows) {
+        {
+            std::lock_guard lock(fStagingLock);
+            auto it = fStaging.find(id);
+            if (it == fStaging.end() || !it->second.pending)
+                continue;
+        }
+        // Making the window's surface (the first time, and after a resize)
+        // asks the window system for shared memory and waits for it: not
+        // with the staging locked, which the window's thread needs to hand
+        // over its next frame meanwhile. Scaled windows show a texture.
+        SDL_Surface* target = fPoints == 1 ? SDL_GetWindowSurface(w.window) : nullptr;
         SDL_Rect rect;
         {
             std::lock_guard lock(fStagingLock);
@@ -1641,7 +1652,6 @@ void SdlBackend::FlushPresents()
                 PresentThroughTexture(w, st, changed);
                 continue;
             }
-            SDL_Surface* target = SDL_GetWindowSurface(w.window);
             if (target == nullptr)
                 continue;
             // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.

@@ -252,6 +252,41 @@ TEST_F(NavigationTest, OnAScreenWithAProfileTheImagesOpenedAheadAndLoadedAreInIt
     expect_converted(Centre());
 }
 
+// The size of the first image, known ahead so that the window can come up
+// at the frame it will have: the image the opening will show, also after
+// entries that are not images; nothing for an entry without one.
+TEST_F(NavigationTest, TheImageDecodedAheadTellsItsSize)
+{
+    write_text(fFolder / "0-text.png", "not an image");
+    write_png(fFolder / "1.png", 120, 70, 0xff0000);
+    write_png(fFolder / "2.png", 30, 40, 0x00ff00);
+    TempFolder empty;
+    write_text(empty / "only-text.png", "not an image");
+    struct Case {
+        std::string ahead;
+        bool found;
+        BRect bounds;
+    } cases[] = {
+        {fFolder.Path(), true, BRect(0, 0, 119, 69)},
+        {fFolder / "2.png", true, BRect(0, 0, 29, 39)},
+        {empty.Path(), false, BRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        TOpeningAhead::Start(c.ahead.c_str());
+        BRect bounds;
+        // Long enough for any machine: the answer comes when the decoding ends.
+        EXPECT_EQ(TOpeningAhead::FirstImageBounds(60000000, &bounds), c.found);
+        if (c.found) {
+            EXPECT_EQ(bounds, c.bounds);
+        }
+        TOpeningAhead::Discard();
+    }
+    BRect untouched(1, 2, 3, 4);
+    EXPECT_FALSE(TOpeningAhead::FirstImageBounds(0, &untouched)); // nothing started
+    EXPECT_EQ(untouched, BRect(1, 2, 3, 4));
+}
+
 TEST_F(NavigationTest, OpeningAFileShowsThatFile)
 {
     write_png(fFolder / "a.png", 100, 60, 0xff0000);
