@@ -4,6 +4,7 @@
 #include <BitmapStream.h>
 #include <Display.h>
 #include <File.h>
+#include <Message.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 
@@ -28,7 +29,9 @@ TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const tra
     BFile file;
     file.SetTo(fileName.c_str(), B_READ_ONLY);
     BBitmapStream stream;
-    fStatus = roster->Translate(&file, &info, nullptr, &stream, B_TRANSLATOR_BITMAP);
+    // The extension message says whether further frames follow.
+    BMessage extension;
+    fStatus = roster->Translate(&file, &info, &extension, &stream, B_TRANSLATOR_BITMAP);
     // A picture cut short is shown with what could be decoded of it.
     if (fStatus == B_PARTIAL_DATA)
         fStatus = B_OK;
@@ -44,6 +47,50 @@ TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const tra
     fOrgImage = bitmap;
     fFileName = fileName;
     fKind = info.name;
+    fInfo = info;
+    fAnimated = extension.GetBool(B_TRANSLATOR_EXT_ANIMATED, false);
+}
+
+namespace
+{
+
+// Whether the decoded pixels are shown as they are at these extents.
+bool shows_unscaled(const BBitmap* decoded, float width, float height)
+{
+    const color_space space = decoded->ColorSpace();
+    return width == decoded->Bounds().Width() && height == decoded->Bounds().Height() &&
+           (space == B_RGB32 || space == B_RGBA32);
+}
+
+// A display bitmap of the extents with its drawing view attached.
+BBitmap* make_display_bitmap(float width, float height, BView** view)
+{
+    BRect bounds(0, 0, width, height);
+    auto* bitmap = new BBitmap(bounds, B_RGBA32, true, false);
+    *view = new BView(bounds, "ImageView", 0, 0);
+    bitmap->AddChild(*view);
+    return bitmap;
+}
+
+void draw_scaled(BBitmap* display, BView* view, BBitmap* decoded)
+{
+    display->Lock();
+    view->DrawBitmap(decoded, view->Bounds());
+    view->Sync();
+    display->Unlock();
+}
+
+} // namespace
+
+BBitmap* TImage::DisplayCopy(BBitmap* decoded, float width, float height)
+{
+    if (shows_unscaled(decoded, width, height))
+        return decoded;
+    BView* view = nullptr;
+    BBitmap* display = make_display_bitmap(width, height, &view);
+    if (display->IsValid())
+        draw_scaled(display, view, decoded);
+    return display;
 }
 
 TImage::~TImage()
@@ -115,8 +162,7 @@ void TImage::Resize(float width, float height, int32 displayOption, float pixelS
 
     if (newWidth == currentWidth && newHeight == currentHeight)
         return;
-    const color_space space = fOrgImage->ColorSpace();
-    if (newWidth == w && newHeight == h && (space == B_RGB32 || space == B_RGBA32)) {
+    if (shows_unscaled(fOrgImage, newWidth, newHeight)) {
         // Unscaled: the decoded pixels are shown as they are.
         if (fImage != fOrgImage)
             delete fImage;
@@ -138,18 +184,12 @@ void TImage::ResizeImageParts(float width, float height)
     fImageView = nullptr;
     fDisplayWidth = width;
     fDisplayHeight = height;
-    BRect bounds(0, 0, width, height);
-    fImage = new BBitmap(bounds, B_RGBA32, true, false);
-    fImageView = new BView(bounds, "ImageView", 0, 0);
-    fImage->AddChild(fImageView);
+    fImage = make_display_bitmap(width, height, &fImageView);
 }
 
 void TImage::Draw()
 {
     if (fImage == nullptr || fOrgImage == nullptr || fImage == fOrgImage || !fImage->IsValid())
         return;
-    fImage->Lock();
-    fImageView->DrawBitmap(fOrgImage, fImageView->Bounds());
-    fImageView->Sync();
-    fImage->Unlock();
+    draw_scaled(fImage, fImageView, fOrgImage);
 }

@@ -70,6 +70,14 @@ public:
     // Whether the decoded picture has an alpha channel (it is then
     // composited over the viewer's background colour).
     bool HasAlpha() const;
+    // Whether the file is an animation whose first frame is the decoded
+    // picture (the viewer plays the rest, see TAnimation), and what
+    // identified it.
+    bool IsAnimated() const { return fAnimated; }
+    const translator_info& Info() const { return fInfo; }
+    // The extents the display bitmap was last made for (see Resize).
+    float DisplayWidth() const { return fDisplayWidth; }
+    float DisplayHeight() const { return fDisplayHeight; }
     TComment* Comment() { return &fComment; }
 
     // Makes the display bitmap fit the area of the given extents under the
@@ -89,6 +97,11 @@ public:
     // (nothing to do when they are one bitmap). Needs a display bitmap.
     void Draw();
 
+    // A display copy of decoded for the extents, scaled as Resize scales:
+    // a new B_RGBA32 bitmap that the caller owns, or decoded itself when it
+    // is 32 bits a pixel and of those extents already.
+    static BBitmap* DisplayCopy(BBitmap* decoded, float width, float height);
+
 private:
     uint32 fIndex = kNoImageIndex;
     status_t fStatus = B_NO_INIT;
@@ -103,5 +116,7 @@ private:
     // whole pixels (a fractional extent is cut to the pixel below).
     float fDisplayWidth = -1;
     float fDisplayHeight = -1;
+    bool fAnimated = false;
+    translator_info fInfo = {};
     TComment fComment;
 };

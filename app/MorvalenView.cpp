@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/Animation.h"
 #include "app/Common.h"
 #include "app/Image.h"
 #include "toolkit/LanguageChangedFilter.h"
@@ -46,6 +47,7 @@ TMorvalenView::TMorvalenView(BRect frame)
 
 TMorvalenView::~TMorvalenView()
 {
+    StopAnimation();
     ForgetLoadThreads();
     delete fCurrentImage;
     delete fCache[0];
@@ -77,6 +79,7 @@ void TMorvalenView::DetachedFromWindow()
     // images in them. So they end here, while the queue is still at hand.
     delete fLaunchRunner;
     fLaunchRunner = nullptr;
+    StopAnimation();
     ForgetLoadThreads();
 }
 
@@ -187,6 +190,10 @@ void TMorvalenView::MessageReceived(BMessage* message)
         break;
     case kMsgLoaderIdle:
         LoaderIdle(message);
+        break;
+    case kMsgAnimationFrameDue:
+    case kMsgAnimationFrameReady:
+        AnimationMessageReceived(message);
         break;
     default:
         if (PrefChanged(message->what))

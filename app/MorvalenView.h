@@ -38,6 +38,7 @@ class BMessage;
 class BMessageRunner;
 class BScrollBar;
 class BTranslatorRoster;
+class TAnimation;
 class TImage;
 class TOpeningAhead;
 struct entry_ref;
@@ -84,6 +85,8 @@ public:
 
     // The image on display, or null; owned by the viewer.
     TImage* CurrentImage() const { return fCurrentImage; }
+    // The current image's animation while it plays one, or null.
+    TAnimation* Animation() const { return fAnimation; }
     bool IsFullScreen() const { return fFullScreen; }
 
     // --- Navigation ---
@@ -164,6 +167,11 @@ public:
     void PrefCommentFontSizeChanged();
     void PrefCommentFontFamilyChanged();
     void PrefColChanged();
+    // Plays the current image's frames when it is an animation, and stops
+    // them when it stops being current.
+    void StartAnimation();
+    void StopAnimation();
+    void AnimationMessageReceived(BMessage* message);
     // Redraws where the comment box was last drawn and where it is now.
     void InvalidateCommentMove();
     // Runs the reaction to a preference notice; false for other codes.
@@ -256,6 +264,7 @@ private:
     // The first opening done ahead, while SetFolder uses it; null otherwise.
     TOpeningAhead* fOpeningAhead = nullptr;
     TImage* fCurrentImage = nullptr;
+    TAnimation* fAnimation = nullptr;       // of fCurrentImage, owned
     TImage* fCache[2] = {nullptr, nullptr}; // predecessor, successor
     TScrollBar* fScrollBarH = nullptr;
     TScrollBar* fScrollBarV = nullptr;

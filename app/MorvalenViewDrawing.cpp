@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "app/Animation.h"
 #include "app/Common.h"
 #include "app/Image.h"
 #include "toolkit/StringUtils.h"
@@ -40,6 +41,28 @@ void TMorvalenView::DisplayCurrentImage()
     InvalidateArea();
     if (Window() != nullptr)
         Window()->UpdateIfNeeded();
+    // Once the first frame is on screen.
+    StartAnimation();
+}
+
+void TMorvalenView::StartAnimation()
+{
+    if (fAnimation == nullptr && fCurrentImage != nullptr && fCurrentImage->IsAnimated() &&
+        fCurrentImage->Image() != nullptr && Window() != nullptr)
+        fAnimation = new TAnimation(fCurrentImage, this);
+}
+
+void TMorvalenView::StopAnimation()
+{
+    delete fAnimation;
+    fAnimation = nullptr;
+}
+
+void TMorvalenView::AnimationMessageReceived(BMessage* message)
+{
+    // A message of an animation stopped meanwhile finds none or another.
+    if (fAnimation != nullptr && fAnimation->MessageReceived(message))
+        InvalidateArea();
 }
 
 void TMorvalenView::Draw(BRect updateRect)
@@ -54,7 +77,11 @@ void TMorvalenView::Draw(BRect updateRect)
     const float ah = AreaHeight();
     float dx = aw + 1;
     float dy = ah + 1;
-    BBitmap* display = fCurrentImage != nullptr ? fCurrentImage->Image() : nullptr;
+    // A frame of an animation shows in place of the image's display bitmap.
+    BBitmap* frame = fAnimation != nullptr ? fAnimation->DisplayBitmap() : nullptr;
+    BBitmap* display = frame != nullptr           ? frame
+                       : fCurrentImage != nullptr ? fCurrentImage->Image()
+                                                  : nullptr;
     if (display != nullptr) {
         const BRect units = DisplayBounds(fCurrentImage);
         dx = aw - units.Width();
@@ -99,7 +126,7 @@ void TMorvalenView::Draw(BRect updateRect)
                            top + (source.Height() + 1) * scale - 1);
         }
         if (destination.IsValid()) {
-            if (fCurrentImage->HasAlpha()) {
+            if (frame != nullptr || fCurrentImage->HasAlpha()) {
                 // What is transparent shows the background colour.
                 target->FillRect(destination);
                 target->SetDrawingMode(B_OP_ALPHA);
@@ -162,6 +189,7 @@ void TMorvalenView::DrawMessageString(const std::string& text)
 
 void TMorvalenView::Clear()
 {
+    StopAnimation();
     fDisposer.Dispose(fCurrentImage);
     fCurrentImage = nullptr;
     SetWinTitle("");

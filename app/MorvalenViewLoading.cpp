@@ -43,6 +43,7 @@ void TMorvalenView::ResetScrollState()
 
 void TMorvalenView::PushCurrentInto(int32 slot, TImage* image)
 {
+    StopAnimation();
     fDisposer.Dispose(fCache[slot]);
     fCache[slot] = fCurrentImage;
     fCurrentImage = image;

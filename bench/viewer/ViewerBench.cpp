@@ -12,6 +12,8 @@
 //     the first is presented / reading and sorting names              budget 1.40
 //   rapid stepping: the next step 50 ms after the last one was
 //     presented, until presented / decoding one image alone           budget 0.33
+//   stepping onto a pre-loaded animated GIF of 1000 x 750 until the
+//     step is handled / onto a still GIF of that size                 budget 1.10
 //
 // The first two are measured with the default display option ("Fit Window
 // to Image") and with "Scale Image to Window".
@@ -462,6 +464,50 @@ int main()
         bench.Open(many);
         const double inMany = bench.BestStep();
         report("step in a folder of 100,000 images / of 200", inMany, inFew, 2.0);
+    }
+
+    // Stepping between animated GIFs against stepping between still ones of
+    // the same size: playing the frames (and stopping them on the step)
+    // must not slow the step. The frames' delays are long, so that none
+    // comes due while the steps are measured.
+    {
+        auto make = [&](const std::string& where, int frames) {
+            mkdir(where.c_str(), 0700);
+            fixture::Animation animation;
+            animation.width = 1000;
+            animation.height = 750;
+            animation.loops = 0;
+            for (int f = 0; f < frames; f++) {
+                fixture::AnimationFrame frame = fixture::solid_frame(0, 0, 1000, 750, 0, 10000);
+                for (int y = 0; y < 750; y++) {
+                    for (int x = 0; x < 1000; x++)
+                        frame.pixels[size_t(y) * 1000 + x] =
+                            0xFF000000 | uint32((x / 8 + y / 8 + f * 3) % 200) * 0x010101;
+                }
+                animation.frames.push_back(std::move(frame));
+            }
+            const std::string first = where + "/00.gif";
+            fixture::write_file(first, fixture::gif_animation(animation));
+            for (int i = 1; i < 40; i++) {
+                char name[32];
+                snprintf(name, sizeof name, "/%02d.gif", i);
+                link(first.c_str(), (where + name).c_str());
+            }
+            return first;
+        };
+        const std::string still = make(folder + "/still", 1);
+        const std::string moving = make(folder + "/moving", 10);
+        Bench bench;
+        gPrefs.fEnablePreload = true;
+        bench.SetOption(kDispOptFitWindowToImage);
+        bench.Open(still);
+        // Until the step's message is handled and the picture presented:
+        // that covers stopping one animation and starting the next.
+        double onStill = 0, onMoving = 0;
+        bench.BestStep(15, &onStill);
+        bench.Open(moving);
+        bench.BestStep(15, &onMoving);
+        report("step onto an animated GIF / onto a still one, handled", onMoving, onStill, 1.10);
     }
 
     std::error_code error;

@@ -1,14 +1,17 @@
 // Identify, then decode, one input with one translator (FUZZ_TRANSLATOR names
-// it), the way the roster does: into a bitmap stream, then finished.
+// it), the way the roster does: into a bitmap stream, then finished. Then,
+// when the translator reads animations, compose its frames for a few plays.
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <DataIO.h>
 
 #include <translators/BitmapWriter.h>
+#include <translators/FrameDecoder.h>
 #include <translators/ImageTranslator.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -31,6 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 sum = uint8(sum + bits[i]);
             delete bitmap;
         }
+    }
+    const std::vector<uint8> sRGB;
+    std::unique_ptr<FrameDecoder> frames = translator.OpenFrames(&source, &sRGB);
+    if (frames == nullptr || frames->InitCheck() != B_OK)
+        return 0;
+    for (int i = 0; i < 64; i++) {
+        bigtime_t duration = 0;
+        const status_t status = frames->Compose(&duration);
+        if (status == kEndOfPlay) {
+            if (frames->Rewind() != B_OK)
+                break;
+            continue;
+        }
+        if (status != B_OK)
+            break;
+        BBitmapStream canvas;
+        BitmapWriter out(&canvas);
+        if (frames->WriteCanvas(out) == B_OK)
+            out.Finish();
     }
     return 0;
 }

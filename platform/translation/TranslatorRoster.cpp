@@ -1,5 +1,7 @@
 #include <TranslatorRoster.h>
 
+#include <Message.h>
+
 #include "translators/BitmapWriter.h"
 #include "translators/ColourProfile.h"
 #include "translators/ImageTranslator.h"
@@ -142,6 +144,8 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
             const status_t finished = writer.Finish();
             if (finished != B_OK)
                 status = finished;
+            else if (writer.Animated() && ioExtension != nullptr)
+                ioExtension->AddBool(B_TRANSLATOR_EXT_ANIMATED, true);
         }
     } catch (const std::bad_alloc&) {
         status = B_NO_MEMORY;

@@ -2,13 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <vector>
 
 #include <unistd.h>
 
 #include <cairo.h>
+#include <gif_lib.h>
 #include <jpeglib.h>
 #include <lcms2.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+#include <zlib.h>
 
 namespace fixture
 {
@@ -144,6 +150,237 @@ transicc_colours(const std::vector<uint8>& from, const std::vector<uint8>& to,
     if (values.size() != colours.size())
         values.clear();
     return values;
+}
+
+} // namespace fixture
+
+// --- Animations ---
+
+namespace fixture
+{
+
+AnimationFrame solid_frame(int x, int y, int width, int height, uint32 argb, int delay,
+                           Disposal disposal)
+{
+    AnimationFrame frame;
+    frame.x = x;
+    frame.y = y;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels.assign(static_cast<size_t>(width) * height, argb);
+    frame.delay = delay;
+    frame.disposal = disposal;
+    return frame;
+}
+
+bool write_file(const std::string& path, const std::vector<uint8>& bytes)
+{
+    FILE* file = fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    const bool written = fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return fclose(file) == 0 && written;
+}
+
+namespace
+{
+
+int write_to_vector(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* out = static_cast<std::vector<uint8>*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+} // namespace
+
+std::vector<uint8> gif_animation(const Animation& animation)
+{
+    // One palette for every frame; the last index is transparent.
+    std::map<uint32, int> indices;
+    for (const AnimationFrame& frame : animation.frames) {
+        for (uint32 pixel : frame.pixels) {
+            if ((pixel >> 24) != 0)
+                indices.emplace(pixel & 0xFFFFFF, 0);
+        }
+    }
+    constexpr int kTransparent = 255;
+    ColorMapObject* map = GifMakeMapObject(256, nullptr);
+    int next = 0;
+    for (auto& [colour, index] : indices) {
+        index = next++;
+        map->Colors[index].Red = static_cast<GifByteType>(colour >> 16);
+        map->Colors[index].Green = static_cast<GifByteType>(colour >> 8);
+        map->Colors[index].Blue = static_cast<GifByteType>(colour);
+    }
+
+    std::vector<uint8> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, write_to_vector, &error);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, animation.width, animation.height, 8, 0, map);
+    if (animation.loops >= 0) {
+        EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE);
+        EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0");
+        const uint8 loops[3] = {1, static_cast<uint8>(animation.loops & 0xFF),
+                                static_cast<uint8>(animation.loops >> 8)};
+        EGifPutExtensionBlock(gif, 3, loops);
+        EGifPutExtensionTrailer(gif);
+    }
+    for (const AnimationFrame& frame : animation.frames) {
+        GraphicsControlBlock control = {};
+        control.DisposalMode = frame.disposal == Disposal::kNone         ? DISPOSE_DO_NOT
+                               : frame.disposal == Disposal::kBackground ? DISPOSE_BACKGROUND
+                                                                         : DISPOSE_PREVIOUS;
+        control.DelayTime = frame.delay / 10;
+        control.TransparentColor = kTransparent;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension);
+        EGifPutImageDesc(gif, frame.x, frame.y, frame.width, frame.height, false, nullptr);
+        std::vector<GifPixelType> line(static_cast<size_t>(frame.width));
+        for (int y = 0; y < frame.height; y++) {
+            for (int x = 0; x < frame.width; x++) {
+                const uint32 pixel = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+                line[static_cast<size_t>(x)] =
+                    (pixel >> 24) == 0 ? kTransparent
+                                       : static_cast<GifPixelType>(indices[pixel & 0xFFFFFF]);
+            }
+            EGifPutLine(gif, line.data(), frame.width);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+namespace
+{
+
+void put_be32(std::vector<uint8>* out, uint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back(static_cast<uint8>(value >> shift));
+}
+
+void put_chunk(std::vector<uint8>* png, const char* type, const std::vector<uint8>& data)
+{
+    put_be32(png, static_cast<uint32>(data.size()));
+    const size_t start = png->size();
+    png->insert(png->end(), type, type + 4);
+    png->insert(png->end(), data.begin(), data.end());
+    put_be32(png, static_cast<uint32>(
+                      crc32(0, png->data() + start, static_cast<uInt>(png->size() - start))));
+}
+
+// The frame's rows, each after its filter byte (none), deflated.
+std::vector<uint8> deflated_rows(const AnimationFrame& frame)
+{
+    std::vector<uint8> raw;
+    for (int y = 0; y < frame.height; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < frame.width; x++) {
+            const uint32 p = frame.pixels[static_cast<size_t>(y) * frame.width + x];
+            raw.push_back(static_cast<uint8>(p >> 16));
+            raw.push_back(static_cast<uint8>(p >> 8));
+            raw.push_back(static_cast<uint8>(p));
+            raw.push_back(static_cast<uint8>(p >> 24));
+        }
+    }
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8> out(size);
+    compress2(out.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+} // namespace
+
+std::vector<uint8> apng_animation(const Animation& animation, const AnimationFrame* defaultImage)
+{
+    static const uint8 kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8> png(kSignature, kSignature + 8);
+    std::vector<uint8> header;
+    put_be32(&header, static_cast<uint32>(animation.width));
+    put_be32(&header, static_cast<uint32>(animation.height));
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    put_chunk(&png, "IHDR", header);
+    std::vector<uint8> control;
+    put_be32(&control, static_cast<uint32>(animation.frames.size()));
+    put_be32(&control, static_cast<uint32>(animation.loops));
+    put_chunk(&png, "acTL", control);
+    uint32 sequence = 0;
+    if (defaultImage != nullptr)
+        put_chunk(&png, "IDAT", deflated_rows(*defaultImage));
+    for (size_t i = 0; i < animation.frames.size(); i++) {
+        const AnimationFrame& frame = animation.frames[i];
+        std::vector<uint8> fc;
+        put_be32(&fc, sequence++);
+        put_be32(&fc, static_cast<uint32>(frame.width));
+        put_be32(&fc, static_cast<uint32>(frame.height));
+        put_be32(&fc, static_cast<uint32>(frame.x));
+        put_be32(&fc, static_cast<uint32>(frame.y));
+        // In thousandths, or whole seconds when that does not fit.
+        const bool seconds = frame.delay > 0xFFFF;
+        const int numerator = seconds ? frame.delay / 1000 : frame.delay;
+        const int denominator = seconds ? 1 : 1000;
+        fc.insert(fc.end(),
+                  {static_cast<uint8>(numerator >> 8), static_cast<uint8>(numerator),
+                   static_cast<uint8>(denominator >> 8), static_cast<uint8>(denominator)});
+        fc.push_back(frame.disposal == Disposal::kNone         ? 0
+                     : frame.disposal == Disposal::kBackground ? 1
+                                                               : 2);
+        fc.push_back(frame.blendOver ? 1 : 0);
+        put_chunk(&png, "fcTL", fc);
+        if (i == 0 && defaultImage == nullptr) {
+            put_chunk(&png, "IDAT", deflated_rows(frame));
+        } else {
+            std::vector<uint8> data;
+            put_be32(&data, sequence++);
+            const std::vector<uint8> rows = deflated_rows(frame);
+            data.insert(data.end(), rows.begin(), rows.end());
+            put_chunk(&png, "fdAT", data);
+        }
+    }
+    put_chunk(&png, "IEND", {});
+    return png;
+}
+
+std::vector<uint8> webp_animation(const Animation& animation)
+{
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    options.anim_params.loop_count = animation.loops;
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(animation.width, animation.height, &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    config.exact = 1;
+    int timestamp = 0;
+    for (const AnimationFrame& frame : animation.frames) {
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = animation.width;
+        picture.height = animation.height;
+        WebPPictureAlloc(&picture);
+        for (int y = 0; y < frame.height; y++) {
+            memcpy(picture.argb + static_cast<size_t>(y) * picture.argb_stride,
+                   frame.pixels.data() + static_cast<size_t>(y) * frame.width,
+                   static_cast<size_t>(frame.width) * 4);
+        }
+        WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
+        WebPPictureFree(&picture);
+        timestamp += frame.delay;
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, timestamp, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    std::vector<uint8> bytes(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
 }
 
 } // namespace fixture

@@ -40,4 +40,53 @@ std::vector<std::array<double, 3>>
 transicc_colours(const std::vector<uint8>& from, const std::vector<uint8>& to,
                  const std::vector<std::array<uint8, 3>>& colours);
 
+// --- Animations ---
+
+// What is done with a frame's rectangle once the frame has been shown.
+enum class Disposal { kNone, kBackground, kPrevious };
+
+// One frame: a rectangle of the canvas, its pixels (0xAARRGGBB, straight
+// alpha, rows packed), how long it shows in milliseconds (GIF keeps whole
+// hundredths: 10 ms is its delay 1), what is done with it afterwards and, in
+// an APNG, whether it is put over the canvas (else it replaces its
+// rectangle).
+struct AnimationFrame {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint32> pixels;
+    int delay = 100;
+    Disposal disposal = Disposal::kNone;
+    bool blendOver = false;
+};
+
+// A frame of one colour.
+AnimationFrame solid_frame(int x, int y, int width, int height, uint32 argb, int delay,
+                           Disposal disposal = Disposal::kNone);
+
+// The canvas and its frames. loops is what the file stores: a GIF's looping
+// extension count (-1 for no extension), an APNG's plays, a WebP loop count;
+// 0 is without end in each.
+struct Animation {
+    int width = 0;
+    int height = 0;
+    std::vector<AnimationFrame> frames;
+    int loops = 0;
+};
+
+// A GIF89a through giflib. All frames' colours share one palette (at most
+// 255); a pixel of alpha 0 takes the transparent index, others are opaque.
+std::vector<uint8> gif_animation(const Animation& animation);
+// An APNG of RGBA samples, written chunk by chunk with zlib. With a default
+// image, that picture (covering the canvas) is the still image and is not
+// part of the animation; else the first frame is the still image.
+std::vector<uint8> apng_animation(const Animation& animation,
+                                  const AnimationFrame* defaultImage = nullptr);
+// A lossless animated WebP through libwebpmux's animation encoder. Every
+// frame covers the whole canvas (the encoder finds what changed).
+std::vector<uint8> webp_animation(const Animation& animation);
+
+bool write_file(const std::string& path, const std::vector<uint8>& bytes);
+
 } // namespace fixture

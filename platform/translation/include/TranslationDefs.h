@@ -48,6 +48,11 @@ struct translator_info {
     char MIME[251];           // "image/jpeg"
 };
 
+// A field that BTranslatorRoster::Translate adds to the extension message it
+// is given (bool, true) when the source is an animation whose still picture,
+// the one translated, is followed by further frames (see AnimationReader.h).
+inline constexpr char B_TRANSLATOR_EXT_ANIMATED[] = "animated";
+
 // A header promising more pixels than this is refused before anything is
 // allocated for the picture (2^28 pixels, 1 GiB of 32-bit pixels).
 inline constexpr uint64 kMaxTranslatorPixels = uint64(1) << 28;

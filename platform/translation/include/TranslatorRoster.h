@@ -43,12 +43,14 @@ public:
 
     // Decodes source into destination as the stream of wantOutType (only
     // B_TRANSLATOR_BITMAP, or 0 for it). info comes from Identify; a null info
-    // identifies first. B_NO_TRANSLATOR when nothing claims the source,
-    // B_ILLEGAL_DATA for a malformed or truncated source, B_PARTIAL_DATA for
-    // a JPEG or PNG source cut short after some of its rows (the destination
-    // then holds the whole picture, the missing rows grey), B_NO_MEMORY when the
-    // picture is too large or cannot be allocated. Nothing is kept of a
-    // failed translation but what the destination already received.
+    // identifies first. Of an animation the still picture is decoded, and
+    // an ioExtension given receives B_TRANSLATOR_EXT_ANIMATED.
+    // B_NO_TRANSLATOR when nothing claims the source, B_ILLEGAL_DATA for a
+    // malformed or truncated source, B_PARTIAL_DATA for a JPEG or PNG source
+    // cut short after some of its rows (the destination then holds the whole
+    // picture, the missing rows grey), B_NO_MEMORY when the picture is too
+    // large or cannot be allocated. Nothing is kept of a failed translation
+    // but what the destination already received.
     status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
                        BPositionIO* destination, uint32 wantOutType);
 
@@ -67,6 +69,8 @@ public:
     int32 CountTranslators() const { return fCount; }
 
 private:
+    friend class BAnimationReader;
+
     const BPrivate::ImageTranslator* TranslatorFor(translator_id id) const;
 
     const BPrivate::ImageTranslator* const* fTranslators = nullptr;

@@ -42,6 +42,10 @@ public:
 
     status_t Finish();
 
+    // Said by a translator whose picture is the first frame of an
+    // animation that has more.
+    void SetAnimated() { fAnimated = true; }
+    bool Animated() const { return fAnimated; }
     // The colours the picture is shown in: the screen's profile, or null or
     // empty for sRGB. Not owned.
     void SetScreenProfile(const std::vector<uint8>* profile) { fScreenProfile = profile; }
@@ -61,6 +65,7 @@ private:
     uint32 fHeight = 0;
     int fOrientation = 1;
     bool fBegun = false;
+    bool fAnimated = false;
     const std::vector<uint8>* fScreenProfile = nullptr;
     bool fInScreenColours = false;
 };

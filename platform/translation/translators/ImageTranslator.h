@@ -6,6 +6,10 @@
 #include <DataIO.h>
 #include <TranslationDefs.h>
 
+#include <memory>
+
+#include "FrameDecoder.h"
+
 namespace BPrivate
 {
 
@@ -40,6 +44,14 @@ public:
     // whatever the destination's writes report.
     virtual status_t Decode(BPositionIO* source, const translator_info& info,
                             BitmapWriter& out) const = 0;
+
+    // The frames of an animation, for a source this translator identified;
+    // null for a format without them. screenProfile (see
+    // BitmapWriter::SetScreenProfile) stays valid while the decoder lives.
+    virtual std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO*, const std::vector<uint8>*) const
+    {
+        return nullptr;
+    }
 };
 
 // Fills the name, MIME, group and type part of an identification record.

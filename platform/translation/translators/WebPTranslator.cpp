@@ -1,9 +1,10 @@
 // WebP through libwebp: lossy, lossless and alpha; of an animation the first
-// frame as shown on its canvas. Turned upright by the orientation of an EXIF
-// chunk.
+// frame as shown on its canvas, and then its frames (libwebpdemux composes
+// them). Turned upright by the orientation of an EXIF chunk.
 #include "BitmapWriter.h"
 #include "ColourProfile.h"
 #include "ExifOrientation.h"
+#include "FrameDecoder.h"
 #include "ImageTranslator.h"
 
 #include <cstdlib>
@@ -48,6 +49,22 @@ std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
         profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size, out);
+        WebPDemuxReleaseChunkIterator(&chunk);
+    }
+    WebPDemuxDelete(demux);
+    return profile;
+}
+
+// The conversion of the file's profile for all frames of an animation.
+std::unique_ptr<ProfileConversion> icc_of(const WebPData& data, const std::vector<uint8>* screen)
+{
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr)
+        return nullptr;
+    std::unique_ptr<ProfileConversion> profile;
+    WebPChunkIterator chunk;
+    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+        profile = Canvas::ProfileFor(chunk.chunk.bytes, chunk.chunk.size, screen);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demux);
@@ -103,10 +120,107 @@ status_t decode_animation(const WebPData& data, int orientation, BitmapWriter& o
         for (uint32 y = 0; y < info.canvas_height; y++)
             memcpy(out.Row(y), canvas + y * rowBytes, rowBytes);
         convert_profile(data, out);
+        if (info.frame_count > 1)
+            out.SetAnimated();
     }
     WebPAnimDecoderDelete(decoder);
     return status;
 }
+
+// The frames of an animated WebP file, held in memory, composed by
+// libwebpdemux's animation decoder.
+class WebPFrames final : public FrameDecoder
+{
+public:
+    WebPFrames(BPositionIO* source, const std::vector<uint8>* screen)
+    {
+        fStatus = Open(source, screen);
+    }
+    ~WebPFrames() override
+    {
+        if (fDecoder != nullptr)
+            WebPAnimDecoderDelete(fDecoder);
+    }
+
+    status_t InitCheck() const override { return fStatus; }
+    uint32 PlayCount() const override { return fLoopCount; }
+
+    status_t Rewind() override
+    {
+        WebPAnimDecoderReset(fDecoder);
+        fTimestamp = 0;
+        return B_OK;
+    }
+
+    status_t Compose(bigtime_t* duration) override
+    {
+        if (!WebPAnimDecoderHasMoreFrames(fDecoder))
+            return kEndOfPlay;
+        uint8* canvas = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(fDecoder, &canvas, &timestamp))
+            return B_ILLEGAL_DATA;
+        // The decoder's timestamps are when each frame ends, in ms.
+        *duration = bigtime_t(timestamp - fTimestamp) * 1000;
+        fTimestamp = timestamp;
+        memcpy(fCanvas.pixels.data(), canvas, fCanvas.pixels.size());
+        return B_OK;
+    }
+
+    status_t WriteCanvas(BitmapWriter& out) const override
+    {
+        return fCanvas.Write(out, fOrientation, fProfile.get());
+    }
+
+private:
+    status_t Open(BPositionIO* source, const std::vector<uint8>* screen)
+    {
+        uint8* bytes = nullptr;
+        size_t length = 0;
+        if (status_t status = read_whole_source(source, kMaxSourceBytes, &bytes, &length))
+            return status;
+        fBytes.reset(bytes);
+        const WebPData data{bytes, length};
+        WebPDemuxer* demux = WebPDemux(&data);
+        if (demux == nullptr)
+            return B_ILLEGAL_DATA;
+        const uint32 flags = WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS);
+        const uint32 frames = WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT);
+        const uint32 width = WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH);
+        const uint32 height = WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT);
+        WebPDemuxDelete(demux);
+        if ((flags & ANIMATION_FLAG) == 0 || frames < 2)
+            return B_NO_TRANSLATOR;
+        if (status_t status = fCanvas.Allocate(width, height))
+            return status;
+        fOrientation = orientation_of(data);
+        fProfile = icc_of(data, screen);
+
+        WebPAnimDecoderOptions options;
+        if (!WebPAnimDecoderOptionsInit(&options))
+            return B_ERROR;
+        options.color_mode = MODE_BGRA;
+        options.use_threads = 0;
+        fDecoder = WebPAnimDecoderNew(&data, &options);
+        if (fDecoder == nullptr)
+            return B_ILLEGAL_DATA;
+        WebPAnimInfo info;
+        if (!WebPAnimDecoderGetInfo(fDecoder, &info) || info.canvas_width != width ||
+            info.canvas_height != height)
+            return B_ILLEGAL_DATA;
+        fLoopCount = info.loop_count;
+        return B_OK;
+    }
+
+    std::unique_ptr<uint8, FreeDeleter> fBytes; // read by the decoder
+    WebPAnimDecoder* fDecoder = nullptr;
+    Canvas fCanvas;
+    int fOrientation = 1;
+    std::unique_ptr<ProfileConversion> fProfile;
+    status_t fStatus = B_NO_INIT;
+    uint32 fLoopCount = 0;
+    int fTimestamp = 0;
+};
 
 class WebPTranslator final : public ImageTranslator
 {
@@ -163,6 +277,12 @@ public:
             return status_of(code);
         convert_profile(data, out);
         return B_OK;
+    }
+
+    std::unique_ptr<FrameDecoder> OpenFrames(BPositionIO* source,
+                                             const std::vector<uint8>* screen) const override
+    {
+        return std::make_unique<WebPFrames>(source, screen);
     }
 };
 
