@@ -364,6 +364,9 @@ private:
     int32 FromSdl(int32 points) const { return static_cast<int32>(std::lround(points * fPoints)); }
     // With fStagingLock held: the staged pixels through the window's texture.
     void PresentThroughTexture(Window& w, const Staging& st, Box changed);
+    // With fStagingLock held: the staged pixels to SDL's own surface of the
+    // window. False when nothing was handed over.
+    bool PresentToSurface(Window& w, const Staging& st, Box changed);
     std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
@@ -1627,7 +1630,6 @@ void SdlBackend::WakeForPresents()
 void SdlBackend::FlushPresents()
 {
     for (auto& [id, w] : fWindows) {
-        SDL_Rect rect;
         {
             std::lock_guard lock(fStagingLock);
             auto it = fStaging.find(id);
@@ -1639,46 +1641,10 @@ void SdlBackend::FlushPresents()
             st.dirty = Box{};
             if (fPoints != 1) {
                 PresentThroughTexture(w, st, changed);
+            } else if (!PresentToSurface(w, st, changed)) {
                 continue;
             }
-            SDL_Surface* target = SDL_GetWindowSurface(w.window);
-            if (target == nullptr)
-                continue;
-            // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
-            int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
-            int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
-            int32 x0 = std::max({changed.x, 0, ox});
-            int32 y0 = std::max({changed.y, 0, oy});
-            int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});
-            int32 y1 = std::min({changed.y + changed.height, st.height, oy + target->h});
-            if (x1 <= x0 || y1 <= y0)
-                continue;
-            int32 pitch = st.width * 4;
-            const uint8* src = st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4;
-            Uint32 format = target->format->format;
-            if (SDL_MUSTLOCK(target))
-                SDL_LockSurface(target);
-            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
-                size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-                for (int32 y = y0; y < y1; y++) {
-                    memcpy(dst, src, rowBytes);
-                    src += pitch;
-                    dst += target->pitch;
-                }
-            } else {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch +
-                             (x0 - ox) * target->format->BytesPerPixel;
-                SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format,
-                                  dst, target->pitch);
-            }
-            if (SDL_MUSTLOCK(target))
-                SDL_UnlockSurface(target);
-            rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
         }
-        SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
         if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
             // Wayland: the compositor maps the window with this first frame
             // and only then configures it full screen; the frame is placed
@@ -1697,6 +1663,50 @@ void SdlBackend::FlushPresents()
             }
         }
     }
+}
+
+// With fStagingLock held: the staged pixels to SDL's own surface of the
+// window. False when nothing was handed over.
+bool SdlBackend::PresentToSurface(Window& w, const Staging& st, Box changed)
+{
+    SDL_Surface* target = SDL_GetWindowSurface(w.window);
+    if (target == nullptr)
+        return false;
+    // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
+    int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
+    int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
+    int32 x0 = std::max({changed.x, 0, ox});
+    int32 y0 = std::max({changed.y, 0, oy});
+    int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});
+    int32 y1 = std::min({changed.y + changed.height, st.height, oy + target->h});
+    if (x1 <= x0 || y1 <= y0)
+        return false;
+    int32 pitch = st.width * 4;
+    const uint8* src = st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4;
+    Uint32 format = target->format->format;
+    if (SDL_MUSTLOCK(target))
+        SDL_LockSurface(target);
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
+        size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+        for (int32 y = y0; y < y1; y++) {
+            memcpy(dst, src, rowBytes);
+            src += pitch;
+            dst += target->pitch;
+        }
+    } else {
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch +
+                     (x0 - ox) * target->format->BytesPerPixel;
+        SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format, dst,
+                          target->pitch);
+    }
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    const SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+    return true;
 }
 
 void SdlBackend::PresentThroughTexture(Window& w, const Staging& st, Box changed)
