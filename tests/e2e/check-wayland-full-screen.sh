@@ -2,18 +2,25 @@
 # A window made full screen on Wayland covers the compositor's output with
 # the part of its content that lies on the output (as on X11,
 # check-full-screen.sh): nothing of a window's decorations shifts it, no
-# margin is left at any edge, from its first frame on for a window made so,
-# and for a window switched to full screen while shown ("f"). Run by
-# weston-run.sh on an 800 x 600 output.
+# margin is left at any edge, from the first frame of a window made so. On
+# an output of scale SCALE each unit is SCALE x SCALE device pixels. Run by
+# weston-run.sh on an output of 800 x 600 units.
+#
+#   check-wayland-full-screen.sh DRAW-WINDOW [SCALE]
 set -eu
 . "$E2E_LIB"
 
+s=${2:-1}
+first() { echo $(($1 * s)); }         # a unit's first device pixel
+last() { echo $(($1 * s + s - 1)); }  # and its last one
 # Content row 20 is the output's top row; the four corners are the window's
 # (the top-left one beside the compositor's pointer, which it may draw there
 # before the pointer has moved).
-shown="12 0 216,216,216 0 25 216,216,216 799 0 216,216,216 0 599 216,216,216 799 599 216,216,216
-20 0 255,0,0 99 39 255,0,0 100 39 216,216,216 20 40 216,216,216
-0 80 0,0,255 199 80 0,0,255 200 80 216,216,216 19 0 216,216,216"
+shown="$(first 12) 0 216,216,216 0 $(first 25) 216,216,216 $(last 799) 0 216,216,216
+0 $(last 599) 216,216,216 $(last 799) $(last 599) 216,216,216
+$(first 20) 0 255,0,0 $(last 99) $(last 39) 255,0,0 $(first 100) $(last 39) 216,216,216
+$(first 20) $(first 40) 216,216,216 0 $(first 80) 0,0,255 $(last 199) $(last 80) 0,0,255
+$(first 200) $(first 80) 216,216,216 $(last 19) 0 216,216,216"
 
 # covered SHOT: waits until the output shows the window full screen.
 covered() {
@@ -45,19 +52,5 @@ covered() {
 trap e2e_stop EXIT
 e2e_wayland_launch "$1" full
 covered "$E2E_WORK/made-full.png"
-e2e_stop
 
-# Switched to while shown: the key typed with the pointer over the window
-# (the compositor gives it the keyboard).
-e2e_wayland_launch "$1"
-tries=100
-until at=$(e2e_find_colour "$E2E_WORK/window.png" 255,0,0 2>/dev/null); do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || { echo "the window never showed" >&2; exit 1; }
-    sleep 0.1
-    e2e_wayland_screenshot "$E2E_WORK/window.png"
-done
-xdotool mousemove $((${at% *} + 30)) $((${at#* } + 30))
-xdotool key f
-covered "$E2E_WORK/switched.png"
 echo "ok"

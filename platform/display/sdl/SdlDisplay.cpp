@@ -332,6 +332,11 @@ private:
     // of the window and shows it (display thread). copied, when given, is
     // set as soon as the frame has been read.
     void ShowFrameArea(Window* w, const Surface& frame, Box changed, std::promise<void>* copied);
+    // After the first frame of a window put in the desktop's full-screen
+    // state (Wayland): waits for the compositor's configure of that state and
+    // asks the window for its frame again, which the compositor then places
+    // as full screen.
+    void SettleFullScreen(Window* w);
 
     std::thread fThread;
     std::atomic<uint32> fWakeEvent{0};
@@ -1550,6 +1555,7 @@ void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed,
     if (fPoints != 1) {
         PresentThroughTexture(*w, frame, changed, release);
         release();
+        SettleFullScreen(w);
         return;
     }
     SDL_Surface* target = SDL_GetWindowSurface(w->window);
@@ -1594,22 +1600,27 @@ void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed,
     const SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
     release();
     SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
-    if (w->settling && (SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN) != 0) {
-        // Wayland: the compositor maps the window with this first frame
-        // and only then configures it full screen; the frame is placed
-        // with the geometry of a window with decorations until the next
-        // one. Once the configure is in, the frame goes again.
-        w->settling = false;
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-            // The second round trip follows what the compositor sent
-            // once it had handled the first (its configure).
-            wl_display_roundtrip(info.info.wl.display);
-            wl_display_roundtrip(info.info.wl.display);
-            SDL_PumpEvents();
-            FrameLost(w);
-        }
+    SettleFullScreen(w);
+}
+
+void SdlBackend::SettleFullScreen(Window* w)
+{
+    if (!w->settling || (SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN) == 0)
+        return;
+    // Wayland: the compositor maps the window with its first frame and only
+    // then configures it full screen; the frame is placed with the geometry
+    // of a window with decorations until the next one. Once the configure
+    // is in, the frame goes again.
+    w->settling = false;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+        // The second round trip follows what the compositor sent once it
+        // had handled the first (its configure).
+        wl_display_roundtrip(info.info.wl.display);
+        wl_display_roundtrip(info.info.wl.display);
+        SDL_PumpEvents();
+        FrameLost(w);
     }
 }
 
