@@ -197,6 +197,10 @@ TEST_F(LoadingTest, AWaitForALoaderThatFailsKeepsThePicture)
         file.put('\x5a');
     }
     Images({"c.png"});
+    // The loader's reading of b.png is held at its opening until the checks
+    // below are done: on a busy machine it could otherwise finish first.
+    test_support::HeldOpen held(fFolder / "b.png");
+    ASSERT_TRUE(held.IsHeld());
     const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Locked([&] {
         fHost->Post(open);
@@ -204,6 +208,7 @@ TEST_F(LoadingTest, AWaitForALoaderThatFailsKeepsThePicture)
     });
     fHost->PauseAfterQueued();
     const bool waited = fHost->Viewer()->WaitingThread() != 0;
+    held.Release();
     fHost->Resume();
     ASSERT_TRUE(waited) << "the decoding of b had already ended";
     ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
@@ -257,6 +262,11 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1600, 1600);
     Images({"c.png"});
+    // The loader's reading of b.png is held at its opening until the checks
+    // below are done: on a busy machine it could otherwise finish and end
+    // before the test looks at it.
+    test_support::HeldOpen held(fFolder / "b.png");
+    ASSERT_TRUE(held.IsHeld());
     const BMessage open = RefsMessage(fFolder / "a.png");
     // Queued together: the second Next comes while the viewer waits.
     fHost->Locked([&] {
@@ -283,6 +293,7 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
         return name == "LoadThread_b.png";
     });
     EXPECT_EQ(name, "LoadThread_b.png");
+    held.Release();
     fHost->Resume();
 
     ASSERT_TRUE(fHost->WaitFor([&] { return fHost->Viewer()->WaitingThread() == 0; }));
@@ -299,6 +310,10 @@ TEST_F(LoadingTest, DecodingOnTheWindowsThreadLowersTheNewestLoader)
     write_png(fFolder / "a.png", 120, 80, 0x102030);
     write_noise_png(fFolder / "b.png", 1600, 1600);
     Images({"c.png"});
+    // The loader's reading of b.png is held at its opening until the checks
+    // below are done: on a busy machine it could otherwise finish first.
+    test_support::HeldOpen held(fFolder / "b.png");
+    ASSERT_TRUE(held.IsHeld());
     const BMessage open = RefsMessage(fFolder / "a.png");
     fHost->Locked([&] {
         fHost->Post(open);                 // starts the loader of b
@@ -311,6 +326,7 @@ TEST_F(LoadingTest, DecodingOnTheWindowsThreadLowersTheNewestLoader)
     ASSERT_EQ(get_thread_info(viewer->LoadThreadID(0), &info), B_OK);
     EXPECT_EQ(info.priority, kSuspendedLoaderPriority);
     EXPECT_EQ(Leaf(viewer->CurrentImage()), "c.png");
+    held.Release();
     fHost->Resume();
     ASSERT_TRUE(fHost->WaitForLoaders());
     EXPECT_EQ(Look().current, "c.png") << "b, arriving late, does not become current";
