@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
@@ -97,7 +98,7 @@ void serve(int listener)
                 continue;
             return;
         }
-        // openat and openat2 take (folder, path, ...), open (path, ...).
+        // openat takes (folder, path, ...), open (path, ...).
         uint64_t address = request->data.args[1];
 #ifdef SYS_open
         if (request->data.nr == SYS_open)
@@ -122,22 +123,33 @@ bool install()
     if (kArch == 0)
         return false;
     const unsigned kOpenAt = SYS_openat;
-    const unsigned kOpenAt2 = SYS_openat2;
 #ifdef SYS_open
     const unsigned kOpen = SYS_open;
 #else
-    const unsigned kOpen = SYS_openat;
+    const unsigned kOpen = SYS_openat; // never reached: openat matched first
 #endif
+    // The low half of an argument (both architectures are little-endian).
+    auto argument = [](int i) {
+        return static_cast<uint32_t>(offsetof(seccomp_data, args) + 8 * i);
+    };
+    // Handed over: opens of files (not folders) made without blocking, as
+    // the storage kit opens every file. The opens of the sanitizers' own
+    // runtime (a leak check at the process's end stops every thread, this
+    // helper's too, and then reads the process's folders in /proc) never
+    // wait for the helper's thread.
     sock_filter program[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpenAt, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpenAt2, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpen, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+        /* 0 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        /* 1 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 0, 8),
+        /* 2 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        /* 3 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpenAt, 1, 0),
+        /* 4 */ BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kOpen, 2, 5),
+        /* 5 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(2)), // openat's flags
+        /* 6 */ BPF_JUMP(BPF_JMP | BPF_JA, 1, 0, 0),
+        /* 7 */ BPF_STMT(BPF_LD | BPF_W | BPF_ABS, argument(1)), // open's flags
+        /* 8 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_DIRECTORY, 1, 0),
+        /* 9 */ BPF_JUMP(BPF_JMP | BPF_JSET | BPF_K, O_NONBLOCK, 1, 0),
+        /* 10 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        /* 11 */ BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
     };
     sock_fprog filter = {static_cast<unsigned short>(sizeof program / sizeof program[0]), program};
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0)

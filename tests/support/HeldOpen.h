@@ -10,10 +10,11 @@
 //     ... the reader is held in its open() ...
 //     held.Release();
 //
-// The process's threads (and the processes it starts) have their opens
-// looked at by a thread of this helper (a seccomp filter that hands them over
-// to it) from the first HeldOpen on, to the process's end; every open but
-// those of the held path goes on at once. Only one HeldOpen lives at a time.
+// The process's threads (and the processes it starts) have their opens of
+// files made without blocking (as the storage kit opens every file) looked at
+// by a thread of this helper (a seccomp filter hands them over to it) from the
+// first HeldOpen on, to the process's end; every open but those of the held
+// path goes on at once. Only one HeldOpen lives at a time.
 #pragma once
 
 #include <string>
