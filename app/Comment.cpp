@@ -334,7 +334,8 @@ void TComment::Resize(float width)
         widest = std::max(widest, fLayoutEngine->LineWidth(i));
 
     const BRect bounds(0, 0, 2 * padding + widest, line_height(height) * lines + 2 * padding);
-    fBoxBitmap = new BBitmap(bounds, B_RGBA32, true);
+    // At the screen's scale, so that the text is as sharp as the window's.
+    fBoxBitmap = new BBitmap(bounds, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_AT_SCREEN_SCALE, B_RGBA32);
     if (!fBoxBitmap->IsValid()) {
         DeleteBox();
         return;

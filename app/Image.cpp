@@ -2,11 +2,26 @@
 
 #include <Bitmap.h>
 #include <BitmapStream.h>
+#include <Display.h>
 #include <File.h>
 #include <TranslatorRoster.h>
 #include <View.h>
 
 #include "app/Common.h"
+
+void use_screen_colours(BTranslatorRoster* roster)
+{
+    const auto screen = display::Get().ScreenProfile();
+    if (screen != nullptr)
+        roster->SetScreenProfile(screen->data(), screen->size());
+    else
+        roster->SetScreenProfile(nullptr, 0);
+}
+
+bool screen_has_profile()
+{
+    return display::Get().ScreenProfile() != nullptr;
+}
 
 TImage::TImage(const std::string& fileName, BTranslatorRoster* roster, const translator_info& info)
 {
@@ -48,8 +63,9 @@ void TImage::Resize(float width, float height)
     Resize(width, height, gPrefs.fDisplayOption);
 }
 
-void TImage::Resize(float width, float height, int32 displayOption)
+void TImage::Resize(float width, float height, int32 displayOption, float pixelScale)
 {
+    const float barThickness = kScrollBarThickness * pixelScale;
     // The size last applied, as computed: the bitmap's own bounds are whole
     // pixels and would never equal a fractional size again.
     const float currentWidth = fImage != nullptr ? fDisplayWidth : -1;
@@ -80,7 +96,7 @@ void TImage::Resize(float width, float height, int32 displayOption)
     case kDispOptScaleImageToWidth: {
         float s = sx;
         if (h * s > height)
-            s = (width - kScrollBarThickness) / w;
+            s = (width - barThickness) / w;
         newWidth = w * s;
         newHeight = h * s;
         break;
@@ -88,7 +104,7 @@ void TImage::Resize(float width, float height, int32 displayOption)
     case kDispOptScaleImageToHeight: {
         float s = sy;
         if (w * s > width)
-            s = (height - kScrollBarThickness) / h;
+            s = (height - barThickness) / h;
         newWidth = w * s;
         newHeight = h * s;
         break;

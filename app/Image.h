@@ -11,6 +11,9 @@
 // the decoded size and the decoded bitmap is 32 bits per pixel, the two are one
 // bitmap: an unscaled copy would show the same pixels. Sizes are extents in the
 // platform's rectangle convention: a bitmap 640 pixels wide has width 639.
+// They are pixels of the picture and of the screen alike: on a scaled screen
+// the viewer hands over its area in device pixels, so that a picture shown
+// at full size keeps one of its pixels per device pixel.
 #pragma once
 
 #include <string>
@@ -23,6 +26,14 @@
 class BBitmap;
 class BTranslatorRoster;
 class BView;
+
+// Makes the roster decode for the colours of the screen, as the display
+// publishes its profile now (sRGB when it publishes none). The display is
+// made if it is not yet: called where windows exist.
+void use_screen_colours(BTranslatorRoster* roster);
+// True when the display publishes a profile for the screen, so that a
+// picture decoded for sRGB is not shown in the screen's colours.
+bool screen_has_profile();
 
 // The index of an image that has no list position yet.
 inline constexpr uint32 kNoImageIndex = 0xFFFFFFFF;
@@ -67,7 +78,9 @@ public:
     void Resize(float width, float height);
     // The same for a display option given by the caller: a loader thread
     // scales for the option it was started with, without reading gPrefs.
-    void Resize(float width, float height, int32 displayOption);
+    // pixelScale is the screen's device pixels per unit of the viewer's
+    // coordinates, in which the room kept for a scroll bar is measured.
+    void Resize(float width, float height, int32 displayOption, float pixelScale = 1);
     // Replaces the display bitmap and its view by new ones of the extents
     // (whole pixels: 773.9 makes 774 pixels, bounds (0, 0, 773, ...)); their
     // pixels are undefined until Resize or Draw draws into them.

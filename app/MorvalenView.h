@@ -208,6 +208,18 @@ private:
     void InvalidateArea();
     // The viewer's top inside the window (T).
     float ViewTop() const;
+    // Device pixels per unit of the viewer's coordinates: the window's scale.
+    // Pictures are measured in pixels, the viewer's geometry in units; at
+    // full size a picture keeps one pixel per device pixel.
+    float PixelScale() const;
+    // An extent of units (a width: right - left) as one of device pixels,
+    // and the bounds of a bitmap of pixels in units.
+    float ToPixels(float extent) const;
+    BRect ToUnits(BRect pixelBounds) const;
+    // The current display bitmap's bounds in units.
+    BRect DisplayBounds(TImage* image) const;
+    // TImage::Resize for an area given in units.
+    void ResizeImage(float width, float height);
     float CommentMargin() const;
 
     bool fFullScreen = false;

@@ -9,6 +9,8 @@
 #include <String.h>
 #include <Window.h>
 
+#include <cmath>
+
 #include "app/Common.h"
 #include "app/Image.h"
 #include "toolkit/StringUtils.h"
@@ -26,7 +28,7 @@ void TMorvalenView::DisplayCurrentImage()
     if (gPrefs.fDisplayOption == kDispOptFitImageToWindow ||
         gPrefs.fDisplayOption == kDispOptScaleImageToWindow)
         HideScrollBars();
-    fCurrentImage->Resize(w, h - kStatusBarHeight);
+    ResizeImage(w, h - kStatusBarHeight);
     ResizeWindow(fCurrentImage);
     TComment* comment = fCurrentImage->Comment();
     comment->Load(fCurrentImage->FileName());
@@ -54,8 +56,9 @@ void TMorvalenView::Draw(BRect updateRect)
     float dy = ah + 1;
     BBitmap* display = fCurrentImage != nullptr ? fCurrentImage->Image() : nullptr;
     if (display != nullptr) {
-        dx = aw - display->Bounds().Width();
-        dy = ah - display->Bounds().Height();
+        const BRect units = DisplayBounds(fCurrentImage);
+        dx = aw - units.Width();
+        dy = ah - units.Height();
     }
 
     // Only the part to redraw goes through the off-screen buffer (the rest
@@ -85,6 +88,15 @@ void TMorvalenView::Draw(BRect updateRect)
         if (target == fOffscreenView) {
             destination = destination & part;
             source = destination.OffsetByCopy(h - x, v - y);
+        }
+        // The source in the picture's pixels, from whole pixels: on a scaled
+        // screen one unit is several of them.
+        const float scale = PixelScale();
+        if (scale != 1) {
+            const float left = std::round(source.left * scale);
+            const float top = std::round(source.top * scale);
+            source = BRect(left, top, left + (source.Width() + 1) * scale - 1,
+                           top + (source.Height() + 1) * scale - 1);
         }
         if (destination.IsValid()) {
             if (fCurrentImage->HasAlpha()) {

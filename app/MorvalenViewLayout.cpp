@@ -43,6 +43,36 @@ float TMorvalenView::ViewTop() const
     return Frame().top;
 }
 
+float TMorvalenView::PixelScale() const
+{
+    return Window() != nullptr ? Window()->DeviceScale() : 1;
+}
+
+float TMorvalenView::ToPixels(float extent) const
+{
+    const float scale = PixelScale();
+    return scale == 1 ? extent : (extent + 1) * scale - 1;
+}
+
+BRect TMorvalenView::ToUnits(BRect pixelBounds) const
+{
+    const float scale = PixelScale();
+    if (scale == 1)
+        return pixelBounds;
+    return BRect(0, 0, (pixelBounds.Width() + 1) / scale - 1,
+                 (pixelBounds.Height() + 1) / scale - 1);
+}
+
+BRect TMorvalenView::DisplayBounds(TImage* image) const
+{
+    return ToUnits(image->Image()->Bounds());
+}
+
+void TMorvalenView::ResizeImage(float width, float height)
+{
+    fCurrentImage->Resize(ToPixels(width), ToPixels(height), gPrefs.fDisplayOption, PixelScale());
+}
+
 float TMorvalenView::CommentMargin() const
 {
     return gPrefs.fCommentMargin;
@@ -117,7 +147,7 @@ float TMorvalenView::ScrollBarHBigStep(TImage* image) const
     if (image == nullptr || image->Image() == nullptr)
         return 0;
     return static_cast<float>(
-        static_cast<int64>(image->Image()->Bounds().Width() * fScrollBarH->Proportion() * 0.5));
+        static_cast<int64>(DisplayBounds(image).Width() * fScrollBarH->Proportion() * 0.5));
 }
 
 float TMorvalenView::ScrollBarVBigStep(TImage* image) const
@@ -125,7 +155,7 @@ float TMorvalenView::ScrollBarVBigStep(TImage* image) const
     if (image == nullptr || image->Image() == nullptr)
         return 0;
     return static_cast<float>(
-        static_cast<int64>(image->Image()->Bounds().Height() * fScrollBarV->Proportion() * 0.5));
+        static_cast<int64>(DisplayBounds(image).Height() * fScrollBarV->Proportion() * 0.5));
 }
 
 void TMorvalenView::SetScrollBarRange(TImage* image)
@@ -139,8 +169,8 @@ void TMorvalenView::SetScrollBarRange(TImage* image)
     default:
         return;
     }
-    const float dw = image->Image()->Bounds().Width();
-    const float dh = image->Image()->Bounds().Height();
+    const float dw = DisplayBounds(image).Width();
+    const float dh = DisplayBounds(image).Height();
     const float aw = AreaWidth();
     const float ah = AreaHeight();
     fScrollBarH->SetRange(0, dw - aw);
@@ -161,11 +191,11 @@ void TMorvalenView::FrameResized(float width, float height)
 {
     if (fCurrentImage == nullptr)
         return;
-    fCurrentImage->Resize(width, height - kStatusBarHeight);
+    ResizeImage(width, height - kStatusBarHeight);
     switch (gPrefs.fDisplayOption) {
     case kDispOptDontFit:
     case kDispOptFitWindowToImage:
-        ShowScrollBars(fCurrentImage->Image()->Bounds(), BRect(0, 0, width, height + ViewTop()));
+        ShowScrollBars(DisplayBounds(fCurrentImage), BRect(0, 0, width, height + ViewTop()));
         SetScrollBarRange(fCurrentImage);
         break;
     case kDispOptFitImageToWindow:
@@ -174,7 +204,7 @@ void TMorvalenView::FrameResized(float width, float height)
         break;
     case kDispOptScaleImageToWidth:
     case kDispOptScaleImageToHeight:
-        ShowScrollBars(fCurrentImage->Image()->Bounds(), BRect(0, 0, width, height + ViewTop()));
+        ShowScrollBars(DisplayBounds(fCurrentImage), BRect(0, 0, width, height + ViewTop()));
         SetScrollBarRange(fCurrentImage);
         fStatusView->SetScale(fCurrentImage);
         break;
@@ -218,15 +248,15 @@ void TMorvalenView::ResizeWindow(TImage* image)
         return;
     }
     if (fFullScreen) {
-        ShowScrollBars(image->Image()->Bounds(), Window()->Bounds());
+        ShowScrollBars(DisplayBounds(image), Window()->Bounds());
         FrameResized(Bounds().Width(), Bounds().Height());
         return;
     }
     BRect screen = BScreen(Window()).Frame();
     screen.right -= 10;
     screen.bottom -= 30;
-    ShowScrollBars(image->Image()->Bounds(), screen);
-    const BRect original = image->OrgImage()->Bounds();
+    ShowScrollBars(DisplayBounds(image), screen);
+    const BRect original = ToUnits(image->OrgImage()->Bounds());
     float width = original.Width() + BarsWidth();
     if (width > screen.Width())
         width = screen.Width();
@@ -286,7 +316,10 @@ void TMorvalenView::ResizeOffscreen()
     delete fOffscreenBitmap; // with fOffscreenView
     fOffscreenBitmap = nullptr;
     fOffscreenView = nullptr;
-    fOffscreenBitmap = new BBitmap(area, B_RGBA32, true, false);
+    // Made at the screen's scale: what is composed in it is as sharp as the
+    // window, and is copied back pixel for pixel.
+    fOffscreenBitmap =
+        new BBitmap(area, B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_AT_SCREEN_SCALE, B_RGBA32);
     fOffscreenView = new BView(area, "OSImageView", 0, 0);
     fOffscreenBitmap->AddChild(fOffscreenView);
 }
@@ -309,8 +342,8 @@ void TMorvalenView::PrefDisplayOptionChanged()
     case kDispOptDontFit:
     case kDispOptScaleImageToWidth:
     case kDispOptScaleImageToHeight:
-        fCurrentImage->Resize(w, h - kStatusBarHeight);
-        ShowScrollBars(fCurrentImage->Image()->Bounds(), Window()->Bounds());
+        ResizeImage(w, h - kStatusBarHeight);
+        ShowScrollBars(DisplayBounds(fCurrentImage), Window()->Bounds());
         SetScrollBarRange(fCurrentImage);
         break;
     case kDispOptFitWindowToImage:
@@ -319,7 +352,7 @@ void TMorvalenView::PrefDisplayOptionChanged()
     case kDispOptFitImageToWindow:
     case kDispOptScaleImageToWindow:
         HideScrollBars();
-        fCurrentImage->Resize(w, h - kStatusBarHeight);
+        ResizeImage(w, h - kStatusBarHeight);
         break;
     default:
         break;

@@ -142,8 +142,9 @@ status_t TMorvalenView::LaunchLoadThread(int32 delta)
     // The display copy is made on the loader too, for the area the image
     // will be shown in if nothing changes meanwhile; if something does, the
     // display scales it again as it would have anyway.
-    loader->SetDisplayArea(Bounds().Width(), Bounds().Height() - kStatusBarHeight,
-                           gPrefs.fDisplayOption);
+    loader->SetDisplayArea(ToPixels(Bounds().Width()),
+                           ToPixels(Bounds().Height() - kStatusBarHeight), gPrefs.fDisplayOption,
+                           PixelScale());
     loader->SetCommentSettings(TCommentSettings::FromPrefs());
     fLoadThreads.push_back(loader);
     ResumeLoadThreads();

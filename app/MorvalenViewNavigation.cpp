@@ -124,7 +124,14 @@ status_t TMorvalenView::SetCurrentImage(uint32 index, const translator_info* inf
     DrawProgressString();
 
     TImage* image = fOpeningAhead != nullptr ? fOpeningAhead->TakeImage(index) : nullptr;
+    // Decoded ahead while the display came up, for sRGB: on a screen with a
+    // profile of its own it is decoded again, in the screen's colours.
+    if (image != nullptr && screen_has_profile()) {
+        delete image;
+        image = nullptr;
+    }
     if (image == nullptr) {
+        use_screen_colours(fRoster);
         translator_info record = {};
         if (info == nullptr)
             IsImage(fNames[index], fRoster, &record);

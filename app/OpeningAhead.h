@@ -4,7 +4,9 @@
 // with the same calls in the same order as the viewer's own opening. When
 // the viewer then opens that same entry, it takes the list, the search's
 // result and the decoded image instead of making them again; anything else
-// it opens is opened as always.
+// it opens is opened as always. The image is decoded for sRGB without
+// waiting for the display (which tells the screen's colours): on a screen
+// with a profile of its own the viewer decodes it again.
 #pragma once
 
 #include <condition_variable>

@@ -195,9 +195,10 @@ TLoadThread::~TLoadThread()
     delete fRoster;
 }
 
-void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption)
+void TLoadThread::SetDisplayArea(float width, float height, int32 displayOption, float pixelScale)
 {
     fScale = true;
+    fPixelScale = pixelScale;
     fAreaWidth = width;
     fAreaHeight = height;
     fDisplayOption = displayOption;
@@ -214,6 +215,7 @@ int32 TLoadThread::Execute()
     // thread, where a step would wait for it.
     fRoster = new BTranslatorRoster();
     fRoster->AddTranslators();
+    use_screen_colours(fRoster);
     BMessage message(kMsgImageLoaded);
     TImage* image = nullptr;
     if (fIndex < fNames.size()) {
@@ -237,7 +239,7 @@ int32 TLoadThread::Execute()
                 message.AddString(kFieldFailedFile, fNames[fIndex].c_str());
             } else {
                 if (fScale)
-                    image->Resize(fAreaWidth, fAreaHeight, fDisplayOption);
+                    image->Resize(fAreaWidth, fAreaHeight, fDisplayOption, fPixelScale);
                 if (fCommentSettings.has_value())
                     image->Comment()->ReadAhead(image->FileName(), *fCommentSettings);
                 image->SetIndex(fIndex);

@@ -120,8 +120,10 @@ public:
 
     // Makes the loader also scale the decoded image for this area and
     // display option, as the viewer would when showing it, so that stepping
-    // onto it does not scale on the window's thread. Called before Resume.
-    void SetDisplayArea(float width, float height, int32 displayOption);
+    // onto it does not scale on the window's thread. The area is in device
+    // pixels, pixelScale of them per unit (TImage::Resize). Called before
+    // Resume.
+    void SetDisplayArea(float width, float height, int32 displayOption, float pixelScale = 1);
     // Makes the loader also read the image's comment with these settings
     // (TComment::ReadAhead). Called before Resume.
     void SetCommentSettings(const TCommentSettings& settings);
@@ -139,6 +141,7 @@ private:
     float fAreaWidth = 0;
     float fAreaHeight = 0;
     int32 fDisplayOption = 0;
+    float fPixelScale = 1;
     std::optional<TCommentSettings> fCommentSettings;
 };
 

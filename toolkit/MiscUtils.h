@@ -110,13 +110,17 @@ void adjust_cbox_width(BCheckBox* box);
 // --- The application's icons ---
 
 // The resources that hold the application's icons: PNG data of 32 x 32 and
-// 16 x 16 pixels.
+// 16 x 16 pixels, and of the large one at twice the size for scaled screens.
 inline constexpr uint32 kIconResourceType = 'PNG ';
 inline constexpr char kLargeIconResourceName[] = "BEOS:L:STD_ICON";
 inline constexpr char kMiniIconResourceName[] = "BEOS:M:STD_ICON";
+inline constexpr char kLargeIcon2xResourceName[] = "BEOS:L:STD_ICON:2x";
 
 // Makes the running application's large (32 x 32) and small (16 x 16) icons
 // as B_RGBA32 bitmaps for the non-null out-parameters; the caller owns them.
+// On a scaled screen the large one is made at the screen's scale from the
+// icon of twice the size (its bounds stay 32 x 32), so that it is drawn as
+// sharp as the text beside it.
 // An icon that cannot be read is given as null. B_ERROR, with both left
 // untouched, when there is no running application or its resources do not
 // name the signature it runs with.

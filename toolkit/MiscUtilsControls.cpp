@@ -17,6 +17,7 @@
 #include <Roster.h>
 #include <StringView.h>
 #include <TranslatorRoster.h>
+#include <View.h>
 
 namespace
 {
@@ -54,6 +55,31 @@ BBitmap* icon_from_resources(const char* name, float size)
         return nullptr;
     }
     return bitmap;
+}
+
+// The icon of that size made at the screen's scale from the resource of
+// twice the size; null on an ordinary screen or without that resource.
+BBitmap* icon_at_screen_scale(const char* largerName, float size)
+{
+    auto* icon = new BBitmap(BRect(0, 0, size - 1, size - 1),
+                             B_BITMAP_ACCEPTS_VIEWS | B_BITMAP_AT_SCREEN_SCALE, B_RGBA32);
+    BBitmap* larger = nullptr;
+    if (icon->IsValid() && icon->PixelScale() != 1)
+        larger = icon_from_resources(largerName, 2 * size);
+    if (larger == nullptr) {
+        delete icon;
+        return nullptr;
+    }
+    auto* view = new BView(icon->Bounds(), "icon", B_FOLLOW_NONE, 0);
+    icon->AddChild(view);
+    icon->Lock();
+    view->SetDrawingMode(B_OP_COPY);
+    view->DrawBitmap(larger, larger->Bounds(), icon->Bounds());
+    icon->Unlock();
+    icon->RemoveChild(view);
+    delete view;
+    delete larger;
+    return icon;
 }
 
 } // namespace
@@ -117,8 +143,11 @@ status_t get_icons(BBitmap** large, BBitmap** small)
         strcmp(signature, info.signature) != 0)
         return B_ERROR;
 
-    if (large != nullptr)
-        *large = icon_from_resources(kLargeIconResourceName, 32);
+    if (large != nullptr) {
+        *large = icon_at_screen_scale(kLargeIcon2xResourceName, 32);
+        if (*large == nullptr)
+            *large = icon_from_resources(kLargeIconResourceName, 32);
+    }
     if (small != nullptr)
         *small = icon_from_resources(kMiniIconResourceName, 16);
     return B_OK;

@@ -6,8 +6,9 @@
 //   PNG 4000 x 3000 RGBA:      roster / libspng         budget 1.10
 //   identifying 1000 files:    roster / first 4 KiB     budget 2.00
 //
-// and, as a figure without a budget, the cost of an embedded colour profile:
-// the same JPEG with a wide-gamut profile against libjpeg-turbo alone.
+// and, as figures without a budget, the cost of colour conversion: the same
+// JPEG with a wide-gamut profile against libjpeg-turbo alone, and the JPEG
+// without a profile decoded for a screen that publishes a profile of its own.
 #include <Bitmap.h>
 #include <BitmapStream.h>
 #include <File.h>
@@ -241,6 +242,17 @@ int main()
                       [&] { decode_jpeg_raw(profiled); }, 5);
         printf("%-34s roster %8.2f ms   reference %8.2f ms   ratio %.3f (the profile's cost)\n",
                "JPEG 6000x4000 with a profile", t.first * 1e3, t.second * 1e3, t.first / t.second);
+    }
+    {
+        BTranslatorRoster forScreen;
+        forScreen.AddTranslators();
+        const std::vector<uint8> monitor = fixture::monitor_profile();
+        forScreen.SetScreenProfile(monitor.data(), monitor.size());
+        auto t =
+            race([&] { decode_with_roster(forScreen, jpeg); }, [&] { decode_jpeg_raw(jpeg); }, 5);
+        printf("%-34s roster %8.2f ms   reference %8.2f ms   ratio %.3f (the screen's cost)\n",
+               "JPEG 6000x4000 for a screen profile", t.first * 1e3, t.second * 1e3,
+               t.first / t.second);
     }
 
     std::string png = folder + "/big.png";

@@ -104,9 +104,14 @@ thread_id BLooper::Run()
         return thread;
     fRunCalled = true;
     SetLooperThread(thread);
-    if (IsLocked())
-        Unlock();
+    // Once its lock is given back, another thread may quit the looper and
+    // delete it: the thread is resumed first, and nothing of the looper is
+    // touched after the lock but the port, kept here.
+    const std::shared_ptr<app_private::LooperPort> port = fPort;
+    const bool locked = IsLocked();
     const status_t status = resume_thread(thread);
+    if (locked)
+        port->Unlock();
     return status == B_OK ? thread : status;
 }
 

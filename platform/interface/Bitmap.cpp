@@ -4,6 +4,8 @@
 
 #include <View.h>
 
+#include <Display.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -156,6 +158,16 @@ void BBitmap::Allocate()
     }
     fWidth = static_cast<int32>(w);
     fHeight = static_cast<int32>(h);
+    const BRect units(0, 0, fWidth - 1, fHeight - 1);
+    if ((fFlags & B_BITMAP_AT_SCREEN_SCALE) != 0) {
+        const float scale = display::Get().Scale();
+        if (scale > 1 && w * scale <= std::numeric_limits<int32>::max() / 8 &&
+            h * scale <= std::numeric_limits<int32>::max()) {
+            fScale = scale;
+            fWidth = static_cast<int32>(std::lround(w * scale));
+            fHeight = static_cast<int32>(std::lround(h * scale));
+        }
+    }
     size_t row = (static_cast<size_t>(fWidth) * bpp + 3) & ~size_t(3);
     if (row > static_cast<size_t>(std::numeric_limits<int32>::max()) ||
         static_cast<size_t>(fHeight) > std::numeric_limits<size_t>::max() / row) {
@@ -164,7 +176,7 @@ void BBitmap::Allocate()
     }
     fBytesPerRow = static_cast<int32>(row);
     fLength = row * static_cast<size_t>(fHeight);
-    fBounds = BRect(0, 0, fWidth - 1, fHeight - 1);
+    fBounds = units;
     fBits = allocate_bits(fLength);
     fStatus = fBits != nullptr ? B_OK : B_NO_MEMORY;
     if (fBits == nullptr)

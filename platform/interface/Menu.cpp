@@ -147,18 +147,38 @@ public:
 
     bool QuitRequested() override
     {
-        // The application quitting asks every window; the menu is not ours to
-        // delete, so it is handed back first.
-        while (CountChildren() > 0) {
-            BView* child = ChildAt(0);
-            RemoveChild(child);
-            if (BMenu* menu = dynamic_cast<BMenu*>(child))
-                menu->fMenuWindow = nullptr;
-        }
+        GiveMenusBack();
         return true;
     }
 
+    // The application ending quits every window left without asking, from
+    // its own thread, while the menu may still be open: the menu is not
+    // ours to delete, and whoever waits for its choice gets none.
+    void Quit() override
+    {
+        GiveMenusBack();
+        BWindow::Quit();
+    }
+
 private:
+    // Takes the menus out; one still open ends its tracking without a
+    // choice.
+    void GiveMenusBack()
+    {
+        while (CountChildren() > 0) {
+            BView* child = ChildAt(0);
+            RemoveChild(child);
+            BMenu* menu = dynamic_cast<BMenu*>(child);
+            if (menu == nullptr)
+                continue;
+            menu->fMenuWindow = nullptr;
+            if (menu->fTracking != nullptr)
+                menu->EndTracking(); // a pop-up: its tracking ran here
+            else if (menu->fTrackRoot != nullptr)
+                menu->fTrackRoot->CancelTracking(); // a submenu: its root's window ends it
+        }
+    }
+
     CaptureFilter* fCapture;
 };
 
@@ -1016,7 +1036,12 @@ bool BMenu::OpenAsRoot(BPoint screenWhere)
     fTracking = std::make_unique<Tracking>();
     fTracking->serial = gNextSerial++;
     fTrackRoot = this;
+    // A menu of choices opens on the one made, so that the arrows move on
+    // from it and Enter keeps it.
     fSelected = -1;
+    if (BMenuItem* marked = FindMarked();
+        fRadioMode && marked != nullptr && !marked->IsSeparator() && marked->IsEnabled())
+        fSelected = IndexOf(marked);
     ShowInWindow(screenWhere, nullptr);
     if (fMenuWindow == nullptr) {
         fTracking.reset();

@@ -255,15 +255,37 @@ IRect PixelsOf(BRect r)
                  RoundCoord(r.bottom) + 1};
 }
 
+IRect DevicePixelsOf(BRect r, float scale)
+{
+    if (scale == 1)
+        return PixelsOf(r);
+    if (!r.IsValid())
+        return IRect{};
+    // Edges, not pixel centres: a unit's right edge is one past its left.
+    return IRect{RoundCoord(double(r.left) * scale), RoundCoord(double(r.top) * scale),
+                 RoundCoord((double(r.right) + 1) * scale),
+                 RoundCoord((double(r.bottom) + 1) * scale)};
+}
+
+BRect UnitsOf(IRect area, float scale)
+{
+    if (area.IsEmpty())
+        return BRect();
+    if (scale == 1)
+        return BRect(area.x0, area.y0, area.x1 - 1, area.y1 - 1);
+    return BRect(std::floor(area.x0 / scale), std::floor(area.y0 / scale),
+                 std::ceil(area.x1 / scale) - 1, std::ceil(area.y1 / scale) - 1);
+}
+
 Painter::Painter(const Canvas& canvas, IRect clip, BPoint offset, const PaintState& state)
     : fCanvas(canvas), fClip(clip.Intersect(IRect{0, 0, canvas.width, canvas.height})),
-      fOffset(offset), fState(state)
+      fOffset(offset), fState(state), fScale(canvas.scale > 0 ? canvas.scale : 1)
 {
 }
 
 IRect Painter::ToCanvas(BRect rect) const
 {
-    return PixelsOf(rect.OffsetByCopy(fOffset.x, fOffset.y));
+    return DevicePixelsOf(rect.OffsetByCopy(fOffset.x, fOffset.y), fScale);
 }
 
 void Painter::Fill(const Canvas& canvas, IRect area, rgb_color color)
@@ -376,7 +398,7 @@ void Painter::StrokeRect(BRect rect, const pattern& p)
     IRect r = ToCanvas(rect);
     if (r.IsEmpty())
         return;
-    int32 w = std::max(1, RoundCoord(fState.penSize));
+    int32 w = std::max(1, RoundCoord(fState.penSize * fScale));
     int32 in = std::min({w, (r.x1 - r.x0 + 1) / 2, (r.y1 - r.y0 + 1) / 2});
     in = std::max(in, 1);
     FillPixels(IRect{r.x0, r.y0, r.x1, r.y0 + in}, p);
@@ -389,7 +411,19 @@ void Painter::StrokeLine(BPoint a, BPoint b, const pattern& p)
 {
     a += fOffset;
     b += fOffset;
-    if (fState.penSize <= 1.5f) {
+    if (fState.penSize <= 1.5f && fScale != 1) {
+        // On a scaled canvas a thin straight line is a band of whole units;
+        // a slanted one is drawn by the path below, as wide as a unit.
+        int32 x0 = RoundCoord(a.x), y0 = RoundCoord(a.y);
+        int32 x1 = RoundCoord(b.x), y1 = RoundCoord(b.y);
+        if (y0 == y1 || x0 == x1) {
+            FillPixels(DevicePixelsOf(BRect(std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                            std::max(y0, y1)),
+                                      fScale),
+                       p);
+            return;
+        }
+    } else if (fState.penSize <= 1.5f) {
         int32 x0 = RoundCoord(a.x), y0 = RoundCoord(a.y);
         int32 x1 = RoundCoord(b.x), y1 = RoundCoord(b.y);
         if (y0 == y1 || x0 == x1) {
@@ -480,7 +514,8 @@ void Painter::CairoShape(BRect bounds, bool antialias, Shape shape, const patter
     cairo_t* cr = cairo_create(surface);
     cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_GRAY : CAIRO_ANTIALIAS_NONE);
     // View coordinates, with pixel (0, 0) covering 0 .. 1.
-    cairo_translate(cr, fOffset.x - area.x0, fOffset.y - area.y0);
+    cairo_translate(cr, fOffset.x * fScale - area.x0, fOffset.y * fScale - area.y0);
+    cairo_scale(cr, fScale, fScale);
     cairo_set_source_rgba(cr, 0, 0, 0, 1);
     path(cr);
     if (shape == Shape::Fill) {
@@ -650,13 +685,16 @@ float Painter::DrawString(const BFont& font, const char* text, int32 length, BPo
     pango_layout_get_extents(layout, nullptr, &exact);
     float advance = exact.width / float(PANGO_SCALE);
     double base = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
-    // The glyphs stand on the pixel row of the base line.
-    double originX = baseline.x + fOffset.x;
-    double originY = baseline.y + 1 + fOffset.y - base;
-    IRect area{static_cast<int32>(std::floor(originX + ink.x)) - 1,
-               static_cast<int32>(std::floor(originY + ink.y)) - 1,
-               static_cast<int32>(std::ceil(originX + ink.x + ink.width)) + 1,
-               static_cast<int32>(std::ceil(originY + ink.y + ink.height)) + 1};
+    // The glyphs stand on the pixel row of the base line. On a scaled
+    // canvas they are drawn at its resolution: the layout's units are made
+    // device pixels by the drawing's scale, so nothing is enlarged.
+    const double k = fScale;
+    double originX = (baseline.x + fOffset.x) * k;
+    double originY = (baseline.y + 1 + fOffset.y - base) * k;
+    IRect area{static_cast<int32>(std::floor(originX + ink.x * k)) - 1,
+               static_cast<int32>(std::floor(originY + ink.y * k)) - 1,
+               static_cast<int32>(std::ceil(originX + (ink.x + ink.width) * k)) + 1,
+               static_cast<int32>(std::ceil(originY + (ink.y + ink.height) * k)) + 1};
     IRect clipped = area.Intersect(fClip);
     if (!clipped.IsEmpty()) {
         int32 w = clipped.x1 - clipped.x0;
@@ -665,6 +703,7 @@ float Painter::DrawString(const BFont& font, const char* text, int32 length, BPo
         if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
             cairo_t* cr = cairo_create(surface);
             cairo_translate(cr, originX - clipped.x0, originY - clipped.y0);
+            cairo_scale(cr, k, k);
             cairo_set_source_rgba(cr, 0, 0, 0, 1);
             pango_cairo_show_layout(cr, layout);
             cairo_destroy(cr);
@@ -746,11 +785,26 @@ void Painter::DrawBitmap(const BBitmap* bitmap, BRect source, BRect destination)
         return;
     int32 bw = bitmap->PixelWidth();
     int32 bh = bitmap->PixelHeight();
-    // Source and destination as edges: pixel i covers i .. i + 1.
-    double sl = source.left, st = source.top;
-    double sw = source.Width() + 1.0, sh = source.Height() + 1.0;
-    double dl = destination.left + fOffset.x, dt = destination.top + fOffset.y;
-    double dw = destination.Width() + 1.0, dh = destination.Height() + 1.0;
+    // Source and destination as edges: pixel i covers i .. i + 1. Both are
+    // in units, made pixels by the bitmap's and the canvas's scales: a
+    // bitmap of the canvas's scale is copied pixel for pixel.
+    const double bs = bitmap->PixelScale();
+    double sl = source.left * bs, st = source.top * bs;
+    double sw = (source.Width() + 1.0) * bs, sh = (source.Height() + 1.0) * bs;
+    double dl = (destination.left + fOffset.x) * fScale,
+           dt = (destination.top + fOffset.y) * fScale;
+    double dw = (destination.Width() + 1.0) * fScale, dh = (destination.Height() + 1.0) * fScale;
+    // At a scale that is not whole, a bitmap meant to be shown pixel for
+    // pixel comes out a fraction of a pixel larger or smaller: it is copied
+    // from whole pixels rather than resampled by that fraction.
+    if ((fScale != 1 || bs != 1) && std::fabs(dw - sw) < 1 && std::fabs(dh - sh) < 1) {
+        sl = std::round(sl);
+        st = std::round(st);
+        sw = std::round(sw);
+        sh = std::round(sh);
+        dw = sw;
+        dh = sh;
+    }
     // A source reaching past the bitmap is cut to it, and the destination
     // with it, at the same scale.
     double kx = dw / sw, ky = dh / sh;

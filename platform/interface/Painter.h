@@ -5,7 +5,10 @@
 // for rectangles and one-pixel lines; with cairo for curves, wide lines and
 // text) and the coverage is combined with the target by the drawing mode.
 // Coordinates given to a painter are the view's; `offset` moves them onto
-// the canvas, and nothing outside `clip` (canvas pixels) is touched.
+// the canvas, and nothing outside `clip` (canvas pixels) is touched. A
+// canvas of a scaled screen has `scale` device pixels per unit of the
+// view's coordinates: shapes and text are drawn that much larger, at the
+// canvas's own resolution, never drawn small and enlarged.
 #pragma once
 
 #include <vector>
@@ -25,6 +28,7 @@ struct Canvas {
     int32 width = 0;
     int32 height = 0;
     bool keepsAlpha = false; // false: the alpha byte is kept at 255
+    float scale = 1;         // device pixels per unit
 };
 
 // Whole pixels, exclusive right and bottom.
@@ -40,6 +44,11 @@ struct IRect {
 
 // The pixels a BRect covers: those whose centres lie in it.
 IRect PixelsOf(BRect rect);
+// The same for a rectangle of units on a canvas of `scale` device pixels
+// per unit (unit i covering i .. i + 1).
+IRect DevicePixelsOf(BRect rect, float scale);
+// The smallest rectangle of whole units that covers the device pixels.
+BRect UnitsOf(IRect area, float scale);
 
 // The parts of the areas outside `cut`.
 std::vector<IRect> Subtract(const std::vector<IRect>& areas, IRect cut);
@@ -98,6 +107,7 @@ private:
     IRect fClip;
     BPoint fOffset;
     PaintState fState;
+    float fScale = 1;
     std::vector<IRect> fOverwritten;
 };
 

@@ -1,14 +1,24 @@
 #include <Screen.h>
 
+#include <cmath>
+
 #include <Display.h>
 #include <Window.h>
 
 namespace
 {
 
+// A monitor's box of device pixels in units of the windows' coordinates.
 BRect RectOf(const display::Box& box)
 {
-    return BRect(box.x, box.y, box.x + box.width - 1, box.y + box.height - 1);
+    float scale = display::Get().Scale();
+    if (!(std::isfinite(scale) && scale >= 1 && scale <= 8))
+        scale = 1;
+    // Whole units that cover the monitor, so that a window of this frame
+    // covers it too (full screen) where the scale is not whole.
+    return BRect(std::floor(box.x / scale), std::floor(box.y / scale),
+                 std::ceil((box.x + box.width) / scale) - 1,
+                 std::ceil((box.y + box.height) / scale) - 1);
 }
 
 } // namespace

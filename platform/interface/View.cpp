@@ -12,10 +12,11 @@
 #include "Painter.h"
 
 using interface_private::Canvas;
+using interface_private::DevicePixelsOf;
 using interface_private::IRect;
 using interface_private::Painter;
 using interface_private::PaintState;
-using interface_private::PixelsOf;
+using interface_private::UnitsOf;
 
 MORVALEN_REGISTER_ARCHIVABLE(BView)
 
@@ -34,6 +35,7 @@ public:
             canvas->width = w->fFbWidth;
             canvas->height = w->fFbHeight;
             canvas->keepsAlpha = false;
+            canvas->scale = w->fScale;
             return true;
         }
         if (BBitmap* b = view->fBitmap) {
@@ -45,12 +47,23 @@ public:
             canvas->width = b->PixelWidth();
             canvas->height = b->PixelHeight();
             canvas->keepsAlpha = b->ColorSpace() == B_RGBA32;
+            canvas->scale = b->PixelScale();
             return true;
         }
         return false;
     }
 
-    // Where the view's (0, 0) lies on the canvas.
+    // Device pixels per unit of the view's canvas.
+    static float ScaleOf(const BView* view)
+    {
+        if (const BWindow* w = view->fWindow)
+            return w->fScale;
+        if (const BBitmap* b = view->fBitmap)
+            return b->PixelScale();
+        return 1;
+    }
+
+    // Where the view's (0, 0) lies on the canvas, in units.
     static BPoint Offset(const BView* view)
     {
         BPoint p;
@@ -63,10 +76,11 @@ public:
     static IRect Visible(const BView* view)
     {
         IRect clip{-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
+        const float scale = ScaleOf(view);
         for (const BView* v = view; v != nullptr; v = v->fParent) {
             if (v->fHidden)
                 return IRect{};
-            clip = clip.Intersect(PixelsOf(v->Bounds().OffsetByCopy(Offset(v))));
+            clip = clip.Intersect(DevicePixelsOf(v->Bounds().OffsetByCopy(Offset(v)), scale));
             if (clip.IsEmpty())
                 return clip;
         }
@@ -78,7 +92,7 @@ public:
         IRect clip = Visible(view);
         BWindow* w = view->fWindow;
         if (w != nullptr && w->fInUpdate)
-            clip = clip.Intersect(PixelsOf(w->fUpdateClip));
+            clip = clip.Intersect(DevicePixelsOf(w->fUpdateClip, w->fScale));
         return clip;
     }
 
@@ -101,11 +115,12 @@ public:
         if ((view->fFlags & B_DRAW_ON_CHILDREN) != 0)
             return region;
         BPoint offset = Offset(view);
+        const float scale = ScaleOf(view);
         for (const BView* child : view->fChildren) {
             if (child->fHidden)
                 continue;
-            region =
-                interface_private::Subtract(region, PixelsOf(child->fFrame.OffsetByCopy(offset)));
+            region = interface_private::Subtract(
+                region, DevicePixelsOf(child->fFrame.OffsetByCopy(offset), scale));
             if (region.empty())
                 break;
         }
@@ -915,10 +930,12 @@ void BView::Invalidate(BRect rect)
     if (fWindow == nullptr || !rect.IsValid())
         return;
     IRect visible = BViewPrivate::Visible(this);
-    IRect area = PixelsOf(rect.OffsetByCopy(BViewPrivate::Offset(this))).Intersect(visible);
+    const float scale = fWindow->fScale;
+    IRect area =
+        DevicePixelsOf(rect.OffsetByCopy(BViewPrivate::Offset(this)), scale).Intersect(visible);
     if (area.IsEmpty())
         return;
-    fWindow->InvalidateWindow(BRect(area.x0, area.y0, area.x1 - 1, area.y1 - 1));
+    fWindow->InvalidateWindow(UnitsOf(area, scale));
 }
 
 void BView::Sync() const {}

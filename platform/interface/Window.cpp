@@ -26,6 +26,7 @@
 #include "WorkPool.h"
 
 using interface_private::Canvas;
+using interface_private::DevicePixelsOf;
 using interface_private::IRect;
 using interface_private::Painter;
 using interface_private::PixelsOf;
@@ -109,23 +110,37 @@ uint64 ShortcutKey(uint32 key, uint32 modifiers)
 constexpr int32 kFallbackScreenWidth = 7680;
 constexpr int32 kFallbackScreenHeight = 4320;
 
-void HoldToScreen(float* width, float* height)
+void HoldToScreen(float* width, float* height, float scale)
 {
     display::Box screen = display::Get().ScreenFrame();
     if (screen.IsEmpty())
         screen = display::Box{0, 0, kFallbackScreenWidth, kFallbackScreenHeight};
-    const float maxWidth = 2.0f * static_cast<float>(screen.width) - 1;
-    const float maxHeight = 2.0f * static_cast<float>(screen.height) - 1;
+    const float maxWidth = 2.0f * static_cast<float>(screen.width) / scale - 1;
+    const float maxHeight = 2.0f * static_cast<float>(screen.height) / scale - 1;
     *width = std::isfinite(*width) ? std::clamp(*width, 0.0f, maxWidth) : 0;
     *height = std::isfinite(*height) ? std::clamp(*height, 0.0f, maxHeight) : 0;
 }
 
-display::Box BoxOf(BRect frame)
+// Device pixels of a length of `units` at the scale.
+int32 DeviceLength(double units, float scale)
 {
-    return display::Box{static_cast<int32>(std::lround(frame.left)),
-                        static_cast<int32>(std::lround(frame.top)),
-                        static_cast<int32>(std::lround(frame.Width())) + 1,
-                        static_cast<int32>(std::lround(frame.Height())) + 1};
+    return static_cast<int32>(std::lround(units * scale));
+}
+
+// A frame of units as the display's box of device pixels.
+display::Box BoxOf(BRect frame, float scale)
+{
+    return display::Box{DeviceLength(frame.left, scale), DeviceLength(frame.top, scale),
+                        DeviceLength(std::lround(frame.Width()) + 1, scale),
+                        DeviceLength(std::lround(frame.Height()) + 1, scale)};
+}
+
+// The scale of the desktop as a window takes it: within what a framebuffer
+// can hold.
+float WindowScale(display::Backend& backend)
+{
+    const float scale = backend.Scale();
+    return std::isfinite(scale) && scale >= 1 && scale <= 8 ? scale : 1;
 }
 
 int64 PixelCount(BRect r)
@@ -149,7 +164,7 @@ BRect Union(BRect a, BRect b)
 class BWindow::Sink : public display::EventSink
 {
 public:
-    explicit Sink(BWindow* window) : fMessenger(window) {}
+    Sink(BWindow* window, float scale) : fMessenger(window), fScale(scale) {}
 
     void DisplayEvent(const display::Event& e) override
     {
@@ -177,7 +192,7 @@ public:
                            : e.type == display::EventType::MouseUp ? B_MOUSE_UP
                                                                    : B_MOUSE_MOVED;
             message.AddInt64("when", e.when);
-            message.AddPoint("where", BPoint(e.x, e.y));
+            message.AddPoint("where", Units(e.x, e.y));
             message.AddInt32("modifiers", static_cast<int32>(e.modifiers));
             message.AddInt32("buttons", e.buttons);
             if (e.type == display::EventType::MouseDown)
@@ -192,7 +207,7 @@ public:
             break;
         case display::EventType::FilesDropped: {
             message.what = B_SIMPLE_DATA;
-            message.AddPoint("_drop_point_", BPoint(e.x, e.y));
+            message.AddPoint("_drop_point_", Units(e.x, e.y));
             message.AddInt64("when", e.when);
             int32 count = 0;
             for (const std::string& path : e.paths) {
@@ -212,13 +227,15 @@ public:
         case display::EventType::Moved:
             message.what = B_WINDOW_MOVED;
             message.AddInt64("when", e.when);
-            message.AddPoint("where", BPoint(e.frame.x, e.frame.y));
+            message.AddPoint(
+                "where", BPoint(std::round(e.frame.x / fScale), std::round(e.frame.y / fScale)));
             break;
         case display::EventType::Resized:
             message.what = B_WINDOW_RESIZED;
             message.AddInt64("when", e.when);
-            message.AddInt32("width", e.frame.width - 1);
-            message.AddInt32("height", e.frame.height - 1);
+            message.AddInt32("width", static_cast<int32>(std::lround(e.frame.width / fScale)) - 1);
+            message.AddInt32("height",
+                             static_cast<int32>(std::lround(e.frame.height / fScale)) - 1);
             break;
         case display::EventType::Activated:
         case display::EventType::Deactivated:
@@ -235,7 +252,11 @@ public:
     }
 
 private:
+    // A position of device pixels in the window's coordinates.
+    BPoint Units(float x, float y) const { return BPoint(x / fScale, y / fScale); }
+
     BMessenger fMessenger;
+    const float fScale;
 };
 
 // The root of a window's views. Keys that come up to it unhandled go to the
@@ -296,12 +317,14 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     };
     fFrame = BRect(coordinate(frame.left), coordinate(frame.top), coordinate(frame.right),
                    coordinate(frame.bottom));
+    fDisplay = display::Shared();
+    fScale = WindowScale(*fDisplay);
     float width = fFrame.Width();
     float height = fFrame.Height();
-    HoldToScreen(&width, &height);
+    HoldToScreen(&width, &height, fScale);
     fFrame.right = fFrame.left + width;
     fFrame.bottom = fFrame.top + height;
-    fSink = new Sink(this);
+    fSink = new Sink(this, fScale);
     fTop = new TopView(Bounds());
     fTop->SetViewColor(ui_color(B_PANEL_BACKGROUND_COLOR));
     fTop->fWindow = this;
@@ -310,11 +333,10 @@ void BWindow::InitWindow(BRect frame, const char* title, uint32 flags)
     ResizeFramebuffer(static_cast<int32>(fFrame.Width()) + 1,
                       static_cast<int32>(fFrame.Height()) + 1);
     display::WindowSpec request;
-    request.frame = BoxOf(fFrame);
+    request.frame = BoxOf(fFrame, fScale);
     request.title = fTitle;
     request.flags = DisplayFlags();
     request.sink = fSink;
-    fDisplay = display::Shared();
     fDisplayId = fDisplay->CreateWindow(request);
     InvalidateWindow(Bounds());
     BApplication::RegisterWindow(this, this);
@@ -673,8 +695,11 @@ void BWindow::StartLooper()
         return;
     fStarted = true;
     // Run() gives back one lock of the calling thread; a caller that held
-    // the window locked around Show() holds it again afterwards.
+    // the window locked around Show() holds it again afterwards. Locked
+    // while the thread starts: another thread that quits the window meanwhile
+    // (the application ending) waits until there is a thread to end.
     bool held = IsLocked();
+    Lock();
     Run();
     if (held && !IsLocked())
         Lock();
@@ -695,15 +720,14 @@ void BWindow::PlaceAsDialog()
     if (of.IsEmpty())
         return;
     fDisplay->SetParent(fDisplayId, opener);
-    // Centred on the opener, and kept on the screen.
+    // Centred on the opener, and kept on the screen (in device pixels).
     const display::Box screen = fDisplay->ScreenFrame();
-    const int32 width = static_cast<int32>(fFrame.Width()) + 1;
-    const int32 height = static_cast<int32>(fFrame.Height()) + 1;
-    int32 x = of.x + (of.width - width) / 2;
-    int32 y = of.y + (of.height - height) / 2;
-    x = std::max(screen.x, std::min(x, screen.x + screen.width - width));
-    y = std::max(screen.y, std::min(y, screen.y + screen.height - height));
-    MoveTo(BPoint(static_cast<float>(x), static_cast<float>(y)));
+    const display::Box own = BoxOf(fFrame, fScale);
+    int32 x = of.x + (of.width - own.width) / 2;
+    int32 y = of.y + (of.height - own.height) / 2;
+    x = std::max(screen.x, std::min(x, screen.x + screen.width - own.width));
+    y = std::max(screen.y, std::min(y, screen.y + screen.height - own.height));
+    MoveTo(BPoint(std::round(x / fScale), std::round(y / fScale)));
 }
 
 void BWindow::Show()
@@ -779,7 +803,7 @@ void BWindow::MoveTo(BPoint where)
     if (where == fFrame.LeftTop())
         return;
     fFrame.OffsetTo(where);
-    fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
+    fDisplay->SetFrame(fDisplayId, BoxOf(fFrame, fScale));
     FrameMoved(where);
 }
 
@@ -809,7 +833,7 @@ void BWindow::SetFrameInternal(BRect frame, bool fromUser)
         h = fFrame.Height();
     w = std::clamp(w, fMinWidth, std::max(fMinWidth, fMaxWidth));
     h = std::clamp(h, fMinHeight, std::max(fMinHeight, fMaxHeight));
-    HoldToScreen(&w, &h);
+    HoldToScreen(&w, &h, fScale);
     w = std::round(w);
     h = std::round(h);
     if ((fFlags & (B_NOT_RESIZABLE | B_NOT_H_RESIZABLE)) != 0 && fromUser)
@@ -824,7 +848,7 @@ void BWindow::SetFrameInternal(BRect frame, bool fromUser)
     // display would be asked to wait for nothing, or set back a resize the
     // user is making.
     if (fromUser ? (w != frame.Width() || h != frame.Height()) : changed)
-        fDisplay->SetFrame(fDisplayId, BoxOf(fFrame));
+        fDisplay->SetFrame(fDisplayId, BoxOf(fFrame, fScale));
     if (!changed)
         return;
     ResizeFramebuffer(static_cast<int32>(w) + 1, static_cast<int32>(h) + 1);
@@ -839,7 +863,9 @@ void BWindow::SetSizeLimits(float minWidth, float maxWidth, float minHeight, flo
     fMaxWidth = std::max(fMinWidth, maxWidth);
     fMinHeight = std::max(0.0f, minHeight);
     fMaxHeight = std::max(fMinHeight, maxHeight);
-    auto toPixels = [](float v) { return static_cast<int32>(std::min(v, 1e6f)) + 1; };
+    auto toPixels = [this](float v) {
+        return DeviceLength(static_cast<int32>(std::min(v, 1e6f)) + 1, fScale);
+    };
     fDisplay->SetSizeLimits(fDisplayId, toPixels(fMinWidth), toPixels(fMaxWidth),
                             toPixels(fMinHeight), toPixels(fMaxHeight));
     SetFrameInternal(fFrame, false);
@@ -1017,10 +1043,12 @@ void BWindow::SetTextInputArea(BRect area)
     if (area == fTextInputArea)
         return;
     fTextInputArea = area;
-    display::Box box{static_cast<int32>(std::floor(area.left)),
-                     static_cast<int32>(std::floor(area.top)),
-                     static_cast<int32>(std::ceil(area.Width())) + 1,
-                     static_cast<int32>(std::ceil(area.Height())) + 1};
+    const IRect px =
+        interface_private::DevicePixelsOf(BRect(std::floor(area.left), std::floor(area.top),
+                                                std::floor(area.left) + std::ceil(area.Width()),
+                                                std::floor(area.top) + std::ceil(area.Height())),
+                                          fScale);
+    display::Box box{px.x0, px.y0, px.x1 - px.x0, px.y1 - px.y0};
     display::Get().SetTextInputArea(fDisplayId, box);
 }
 
@@ -1109,8 +1137,8 @@ bool BWindow::HasShortcut(uint32 key, uint32 modifiers) const
 
 void BWindow::ResizeFramebuffer(int32 width, int32 height)
 {
-    width = std::max(width, 1);
-    height = std::max(height, 1);
+    width = std::max(DeviceLength(width, fScale), 1);
+    height = std::max(DeviceLength(height, fScale), 1);
     if (width == fFbWidth && height == fFbHeight)
         return;
     RepairAllStalePixels();
@@ -1137,8 +1165,8 @@ void BWindow::InvalidateWindow(BRect rect)
     std::erase_if(fInvalid, [&](const BRect& part) { return rect.Contains(part); });
     fInvalid.push_back(rect);
     // A picture will be drawn: the drawing pool's workers wake while the
-    // rest of the message is handled.
-    if (PixelCount(rect) >= interface_private::kParallelCopyPixels && !IsHidden())
+    // rest of the message is handled. (Units are scale x scale pixels.)
+    if (PixelCount(rect) * fScale * fScale >= interface_private::kParallelCopyPixels && !IsHidden())
         interface_private::PrepareWorkers();
     if (fInvalid.size() > kMaxInvalidParts) {
         BRect all;
@@ -1175,14 +1203,14 @@ void BWindow::DrawTree(BView* view, const std::vector<BRect>& parts)
     if (view->fViewColor != B_TRANSPARENT_COLOR) {
         // The children's areas are left to them: a child whose colour is
         // transparent is never erased by its parent either.
-        Canvas canvas{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight, false};
-        std::vector<IRect> region{PixelsOf(clip)};
+        Canvas canvas{fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight, false, fScale};
+        std::vector<IRect> region{DevicePixelsOf(clip, fScale)};
         BPoint offset = ConvertFromScreen(view->ConvertToScreen(B_ORIGIN));
         for (int32 i = 0; i < view->CountChildren(); i++) {
             BView* child = view->ChildAt(i);
             if (!child->fHidden)
-                region = interface_private::Subtract(region,
-                                                     PixelsOf(child->Frame().OffsetByCopy(offset)));
+                region = interface_private::Subtract(
+                    region, DevicePixelsOf(child->Frame().OffsetByCopy(offset), fScale));
         }
         for (const IRect& part : region) {
             Painter::Fill(canvas, part, view->fViewColor);
@@ -1210,8 +1238,11 @@ void BWindow::UpdateIfNeeded()
         parts.swap(fInvalid);
         DrawTree(fTop, parts);
         fInUpdate = false;
-        for (const BRect& part : parts)
-            fPresentArea = Union(fPresentArea, part);
+        for (const BRect& part : parts) {
+            const IRect px = DevicePixelsOf(part, fScale);
+            if (!px.IsEmpty())
+                fPresentArea = Union(fPresentArea, BRect(px.x0, px.y0, px.x1 - 1, px.y1 - 1));
+        }
     }
     if (fPresentArea.IsValid())
         Present(fPresentArea);
@@ -1262,7 +1293,7 @@ void BWindow::RepairStalePixels(const IRect& area)
                 fDisplayId, fFramebuffer.data(), fFbWidth * 4, fFbWidth, fFbHeight,
                 display::Box{part.x0, part.y0, part.x1 - part.x0, part.y1 - part.y0})) {
             // The display lost the frame: the area is drawn again instead.
-            InvalidateWindow(BRect(part.x0, part.y0, part.x1 - 1, part.y1 - 1));
+            InvalidateWindow(interface_private::UnitsOf(part, fScale));
         }
     }
     fStale = interface_private::Subtract(fStale, area);

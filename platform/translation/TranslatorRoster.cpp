@@ -1,6 +1,7 @@
 #include <TranslatorRoster.h>
 
 #include "translators/BitmapWriter.h"
+#include "translators/ColourProfile.h"
 #include "translators/ImageTranslator.h"
 
 #include <cstring>
@@ -130,7 +131,13 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
     status_t status;
     try {
         BPrivate::BitmapWriter writer(destination);
+        writer.SetScreenProfile(&fScreenProfile);
         status = translator->Decode(source, *info, writer);
+        if ((status == B_OK || status == B_PARTIAL_DATA) && !fScreenProfile.empty() &&
+            !writer.InScreenColours()) {
+            // A picture without a profile of its own is sRGB.
+            BPrivate::ProfileConversion(fScreenProfile).ConvertPicture(writer);
+        }
         if (status == B_OK || status == B_PARTIAL_DATA) {
             const status_t finished = writer.Finish();
             if (finished != B_OK)
@@ -142,6 +149,15 @@ status_t BTranslatorRoster::Translate(BPositionIO* source, const translator_info
         status = B_ERROR;
     }
     return status;
+}
+
+void BTranslatorRoster::SetScreenProfile(const void* profile, size_t size)
+{
+    // The same profile again (each picture asks) is kept without a check.
+    if (size > 0 && size == fScreenProfile.size() &&
+        memcmp(profile, fScreenProfile.data(), size) == 0)
+        return;
+    fScreenProfile = BPrivate::screen_profile_of(profile, size);
 }
 
 status_t BTranslatorRoster::GetAllTranslators(translator_id** outList, int32* outCount) const

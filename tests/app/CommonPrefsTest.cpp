@@ -44,10 +44,13 @@ namespace
 {
 
 using app_test::ProgramHost;
+using test_support::kKeyA;
 using test_support::kKeyD;
+using test_support::kKeyDown;
 using test_support::kKeyEnter;
 using test_support::kKeyEscape;
 using test_support::kKeyF;
+using test_support::kKeySpace;
 using test_support::WaitUntil;
 
 constexpr char kOwn[] = "application/x-vnd.VELTRA-Morvalen";
@@ -495,6 +498,24 @@ TEST_F(CommonPrefsTest, AChangeRelabelsAtOnceAndCancelBringsTheCommittedFormatBa
     });
 }
 
+TEST_F(CommonPrefsTest, TheKeyboardAloneChoosesTheFormatAfterTheCurrentOne)
+{
+    // Control with the field's letter, Space opens its menu on the format
+    // chosen, Down goes to the next one and Enter takes it.
+    fHost.Press(fId, kKeyA, B_CONTROL_KEY);
+    ASSERT_TRUE(wait_in(fWindow, [&] {
+        BView* focus = fWindow->CurrentFocus();
+        return focus != nullptr && std::string(focus->Name()) == "AAccelerator Format: ";
+    }));
+    fHost.Press(fId, kKeySpace);
+    ASSERT_NE(fHost.WaitForWindow("AAccelerator Format: "), display::kNoWindow);
+    fHost.Press(fId, kKeyDown);
+    fHost.Press(fId, kKeyEnter);
+    ASSERT_TRUE(WaitForFormat(kParen));
+    EXPECT_TRUE(fHost.WaitFor([&] { return file_menu_label(fHost) == "F) File"; }));
+    EXPECT_FALSE(fWindow->IsHidden());
+}
+
 TEST_F(CommonPrefsTest, CancelAfterOKAndReopeningRestoresTheValueChosenBeforeOK)
 {
     ChooseFormat(kParen);
@@ -644,6 +665,29 @@ TEST(CommonPrefsLifetimeTest, ThePortGoesWithItsOwnerAndTheNextRequestMakesANewW
         host.QuitByMenu();
         EXPECT_LT(find_port(kIAPPortName), 0) << run;
     }
+}
+
+TEST(CommonPrefsLifetimeTest, QuittingWithTheFormatMenuOpenEndsCleanly)
+{
+    ProgramHost host;
+    host.Start();
+    host.SendToApp(BMessage(kMsgShowCommonPrefs));
+    const display::WindowId id = host.WaitForWindow(kTitle);
+    ASSERT_NE(id, display::kNoWindow);
+    TIAPWindow* window = iap_windows(host).at(0);
+    ASSERT_TRUE(
+        wait_in(window, [&] { return window->View()->FindView(kIAPFlatToolBar) != nullptr; }));
+    // The window's thread waits in its open format menu while the
+    // application quits.
+    host.Press(id, kKeyA, B_CONTROL_KEY);
+    host.Press(id, kKeySpace);
+    ASSERT_NE(host.WaitForWindow("AAccelerator Format: "), display::kNoWindow);
+    host.QuitByMenu();
+    EXPECT_LT(find_port(kIAPPortName), 0);
+    // The exit states were saved after every window had gone.
+    const BMessage states =
+        app_test::TempSettings::ReadMessage(host.Settings().AppFile("Morvalen_ExitStates.arc"));
+    EXPECT_NE(states.what, 'none');
 }
 
 TEST(CommonPrefsProcessesTest, TwoProgramsShareOneWindowAndTheNextOneTakesOverWhenTheOwnerQuits)

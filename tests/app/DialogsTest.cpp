@@ -4,17 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <AppDefs.h>
 #include <Bitmap.h>
+#include <BitmapStream.h>
 #include <Button.h>
+#include <File.h>
 #include <InterfaceDefs.h>
 #include <LanguageSetting.h>
 #include <Message.h>
 #include <Messenger.h>
 #include <StringView.h>
+#include <TranslatorRoster.h>
 #include <Window.h>
 
 #include "ProgramHost.h"
@@ -209,6 +213,47 @@ TEST(AboutBoxTest, TheKeyAShowsNameVersionNoticeAndIconOnceMade)
     // Escape hides it too.
     host.Press(id, app_test::kKeyEscape);
     EXPECT_TRUE(host.WaitFor([&] { return host.Screen().State(id).shown == false; }));
+}
+
+TEST(AboutBoxTest, OnADoubledScreenTheIconIsMadeFromTheIconOfTwiceTheSize)
+{
+    ProgramHost host;
+    host.Screen().SetScale(2);
+    start_with_picture(host);
+    host.Press(host.MainId(), app_test::kKeyA);
+    ASSERT_NE(host.WaitForWindow("About Morvalen"), display::kNoWindow);
+    std::vector<TVELTRAAboutWindow*> boxes = windows_of<TVELTRAAboutWindow>(host);
+    ASSERT_EQ(boxes.size(), 1u);
+
+    // The 64 x 64 pixels of the installed icon, as the file has them.
+    BFile file(MORVALEN_SOURCE_DIR "/data/icons/hicolor/64x64/apps/morvalen.png", B_READ_ONLY);
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    BBitmapStream stream;
+    ASSERT_EQ(roster.Translate(&file, nullptr, nullptr, &stream, B_TRANSLATOR_BITMAP), B_OK);
+    BBitmap* expected = nullptr;
+    ASSERT_EQ(stream.DetachBitmap(&expected), B_OK);
+    std::unique_ptr<BBitmap> owner(expected);
+    ASSERT_EQ(expected->PixelWidth(), 64);
+
+    ASSERT_TRUE(boxes[0]->Lock());
+    auto* view = dynamic_cast<TSimpleAboutView*>(boxes[0]->AboutView());
+    ASSERT_NE(view, nullptr);
+    const BBitmap* icon = view->InfoView()->Icon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Bounds(), BRect(0, 0, 31, 31));
+    EXPECT_FLOAT_EQ(icon->PixelScale(), 2);
+    ASSERT_EQ(icon->PixelWidth(), 64);
+    ASSERT_EQ(icon->PixelHeight(), 64);
+    int32 differing = 0;
+    for (int32 y = 0; y < 64; y++) {
+        const uint8* a = static_cast<const uint8*>(icon->Bits()) + y * icon->BytesPerRow();
+        const uint8* b = static_cast<const uint8*>(expected->Bits()) + y * expected->BytesPerRow();
+        for (int32 x = 0; x < 64 * 4; x++)
+            differing += a[x] != b[x];
+    }
+    boxes[0]->Unlock();
+    EXPECT_EQ(differing, 0) << "the icon is the larger one's pixels, not the small one enlarged";
 }
 
 TEST(AboutBoxTest, ALanguageChangeRelabelsTheOpenDialogsOnce)

@@ -6,8 +6,12 @@
 // argument "full", the window starts so: it covers the whole
 // screen with 20 pixels to spare above and below, as the viewer's full-screen
 // mode does (menu bar above the top edge, status bar below the bottom).
+// Once the window is shown, the program prints the activation token its
+// environment still holds ("activation token: none" when it has none), that
+// programs it would start would be given.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -86,6 +90,9 @@ int main(int argc, char** argv)
     }
     auto* window = new DrawWindow(frame);
     window->Show();
+    const char* token = getenv("XDG_ACTIVATION_TOKEN");
+    printf("activation token: %s\n", token != nullptr ? token : "none");
+    fflush(stdout);
     // Until the window is closed; the watchdog ends a forgotten one.
     test_support::WaitUntil([] { return DrawWindow::closed.load(); });
     return 0;

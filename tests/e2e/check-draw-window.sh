@@ -1,11 +1,13 @@
 #!/bin/sh
 # The display shows what a window draws, where it asked to be, and keys
-# typed on the X server reach its focus view. Run by xvfb-run.sh.
+# typed on the X server reach its focus view. A Wayland launcher's activation
+# token is of no use on X11 and is left for none of the program's children.
+# Run by xvfb-run.sh.
 set -eu
 . "$E2E_LIB"
 
 program=$1
-e2e_launch "$program"
+XDG_ACTIVATION_TOKEN=launcher-token-7 e2e_launch "$program"
 trap e2e_stop EXIT
 
 w=$(e2e_wait_window "^Morvalen e2e$")
@@ -41,6 +43,8 @@ press Right "$(printf '\035') 29 0x63 0x0"
 press alt+Right "$(printf '\035') 29 0x63 0x4"
 press F5 "$(printf '\020') 16 0x6 0x0"
 press space "  32 0x5e 0x0"
+grep -qx "activation token: none" "$E2E_WORK/program.log" ||
+    { echo "the activation token is left for the program's children" >&2; fail=1; }
 
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -212,3 +212,48 @@ e2e_wait_client_frame() {
     echo "the window's inside is at $(e2e_client_frame "$1"), not $2" >&2
     return 1
 }
+
+# e2e_above WINDOW OTHER: true when WINDOW lies above OTHER, in the stacking
+# order a window manager tells (_NET_CLIENT_LIST_STACKING, bottom first) or,
+# without one, in the order of the root's children (xwininfo lists them top
+# first).
+e2e_above() {
+    e2e_above_a=$(printf '0x%x' "$1")
+    e2e_above_b=$(printf '0x%x' "$2")
+    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+        e2e_above_order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g' |
+            tr ' ' '\n' | tac)
+    else
+        e2e_above_order=$(xwininfo -root -children | awk '$1 ~ /^0x/ { print $1 }')
+    fi
+    e2e_above_first=$(echo "$e2e_above_order" | grep -x -m1 -e "$e2e_above_a" -e "$e2e_above_b")
+    [ "$e2e_above_first" = "$e2e_above_a" ]
+}
+
+# e2e_wait_active WINDOW [SECONDS]: waits until the window manager tells that
+# the window is the active one (it has taken it in and given it the focus).
+e2e_wait_active() {
+    tries=$(( ${2:-10} * 10 ))
+    until [ "$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*window id # //p')" = \
+        "$(printf '0x%x' "$1")" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "window $1 did not become the active one" >&2; return 1; }
+        sleep 0.1
+    done
+}
+
+# e2e_wm_sync: returns once the window manager has handled every request
+# made to it before (it handles them in order): it is asked for one desktop
+# more and then for as many as before, and each change is waited for.
+e2e_wm_sync() {
+    e2e_sync_n=$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')
+    for e2e_sync_want in $((e2e_sync_n + 1)) "$e2e_sync_n"; do
+        xdotool set_num_desktops "$e2e_sync_want"
+        tries=100
+        until [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')" = "$e2e_sync_want" ]; do
+            tries=$((tries - 1))
+            [ "$tries" -gt 0 ] || { echo "the window manager did not answer" >&2; return 1; }
+            sleep 0.1
+        done
+    done
+}

@@ -2,7 +2,10 @@
 # Runs a command with a private Wayland compositor (Weston) beside the
 # private X server of xvfb-run.sh, then stops the compositor.
 #
-#   tests/e2e/xvfb-run.sh tests/e2e/weston-run.sh [-s WIDTHxHEIGHT] command...
+#   tests/e2e/xvfb-run.sh tests/e2e/weston-run.sh [-s WIDTHxHEIGHT] [-S SCALE] command...
+#
+# With -S the output has that scale: its size is then WIDTHxHEIGHT of the
+# compositor's coordinates, SCALE times as many device pixels.
 #
 # Weston shows its output in a window of the X server and takes its keyboard
 # and pointer from there: its headless backend offers no seat, and SDL2 before
@@ -17,6 +20,11 @@ if [ "${1:-}" = "-s" ]; then
     size=$2
     shift 2
 fi
+scale=1
+if [ "${1:-}" = "-S" ]; then
+    scale=$2
+    shift 2
+fi
 [ $# -gt 0 ] || { echo "usage: $0 [-s WxH] command..." >&2; exit 2; }
 : "${E2E_WORK:?run under xvfb-run.sh}"
 
@@ -26,7 +34,7 @@ chmod 700 "$XDG_RUNTIME_DIR"
 export XDG_RUNTIME_DIR
 socket=wayland-e2e
 weston --no-config --backend=x11-backend.so --use-pixman --debug --idle-time=0 \
-    --socket="$socket" --width="${size%x*}" --height="${size#*x}" \
+    --socket="$socket" --width="${size%x*}" --height="${size#*x}" --scale="$scale" \
     >"$E2E_WORK/weston.log" 2>&1 &
 wpid=$!
 trap 'kill "$wpid" 2>/dev/null; wait "$wpid" 2>/dev/null' EXIT INT TERM

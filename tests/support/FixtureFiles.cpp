@@ -1,7 +1,10 @@
 #include "tests/support/FixtureFiles.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
+
+#include <unistd.h>
 
 #include <cairo.h>
 #include <jpeglib.h>
@@ -58,11 +61,13 @@ bool write_rgb_jpeg(const std::string& path, int width, int height, const RGBPix
     return fclose(file) == 0;
 }
 
-std::vector<uint8> wide_gamut_profile()
+namespace
+{
+
+std::vector<uint8> rgb_profile(const cmsCIExyYTRIPLE& primaries, double gammaValue)
 {
     cmsCIExyY white = {0.3127, 0.3290, 1};
-    cmsCIExyYTRIPLE primaries = {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.19921875);
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, gammaValue);
     cmsToneCurve* curves[3] = {gamma, gamma, gamma};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
     cmsFreeToneCurve(gamma);
@@ -72,6 +77,73 @@ std::vector<uint8> wide_gamut_profile()
     cmsSaveProfileToMem(profile, bytes.data(), &size);
     cmsCloseProfile(profile);
     return bytes;
+}
+
+} // namespace
+
+std::vector<uint8> wide_gamut_profile()
+{
+    return rgb_profile({{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}}, 2.19921875);
+}
+
+std::vector<uint8> monitor_profile()
+{
+    return rgb_profile({{0.68, 0.32, 1}, {0.265, 0.69, 1}, {0.15, 0.06, 1}}, 1.8);
+}
+
+namespace
+{
+
+bool write_bytes(const std::string& path, const void* bytes, size_t size)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool written = fwrite(bytes, 1, size, f) == size;
+    return fclose(f) == 0 && written;
+}
+
+} // namespace
+
+std::vector<std::array<double, 3>>
+transicc_colours(const std::vector<uint8>& from, const std::vector<uint8>& to,
+                 const std::vector<std::array<uint8, 3>>& colours)
+{
+    std::vector<std::array<double, 3>> values;
+    const char* tmp = getenv("TMPDIR");
+    std::string folder =
+        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/transicc-XXXXXX";
+    if (mkdtemp(folder.data()) == nullptr)
+        return values;
+    std::string input;
+    for (const auto& c : colours)
+        input +=
+            std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
+    const std::string in = folder + "/from.icc";
+    const std::string out = folder + "/to.icc";
+    const std::string text = folder + "/colours.txt";
+    bool ready = write_bytes(text, input.data(), input.size());
+    if (!from.empty())
+        ready = ready && write_bytes(in, from.data(), from.size());
+    if (!to.empty())
+        ready = ready && write_bytes(out, to.data(), to.size());
+    const std::string command = "transicc -n -s -t0 -i" + (from.empty() ? "'*sRGB'" : in) + " -o" +
+                                (to.empty() ? "'*sRGB'" : out) + " < " + text + " 2>/dev/null";
+    if (ready) {
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            std::array<double, 3> v;
+            while (fscanf(pipe, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
+                values.push_back(v);
+            pclose(pipe);
+        }
+    }
+    unlink(in.c_str());
+    unlink(out.c_str());
+    unlink(text.c_str());
+    rmdir(folder.c_str());
+    if (values.size() != colours.size())
+        values.clear();
+    return values;
 }
 
 } // namespace fixture

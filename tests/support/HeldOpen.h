@@ -10,11 +10,10 @@
 //     ... the reader is held in its open() ...
 //     held.Release();
 //
-// The process's threads (and the processes it starts) have their opens of
-// files made without blocking (as the storage kit opens every file) looked at
-// by a thread of this helper (a seccomp filter hands them over to it) from the
-// first HeldOpen on, to the process's end; every open but those of the held
-// path goes on at once. Only one HeldOpen lives at a time.
+// The test program's own open() stands before the C library's, so the opens
+// of the code linked into it are looked at (not those a shared library makes
+// itself); every open but those of the held path goes on at once. Only one
+// HeldOpen lives at a time.
 #pragma once
 
 #include <string>
@@ -31,7 +30,7 @@ public:
     HeldOpen(const HeldOpen&) = delete;
     HeldOpen& operator=(const HeldOpen&) = delete;
 
-    // False when the system lets no opens be looked at.
+    // Whether opens of the path are held (until Release).
     bool IsHeld() const { return fHeld; }
 
     // How many opens of the path wait now.

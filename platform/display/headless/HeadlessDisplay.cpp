@@ -3,6 +3,7 @@
 #include <KeyDefs.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace key_codes;
@@ -201,6 +202,18 @@ bool HeadlessBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int
     return true;
 }
 
+float HeadlessBackend::Scale()
+{
+    std::lock_guard lock(fLock);
+    return fScale;
+}
+
+void HeadlessBackend::SetScale(float scale)
+{
+    std::lock_guard lock(fLock);
+    fScale = std::isfinite(scale) && scale >= 1 && scale <= 8 ? scale : 1;
+}
+
 Box HeadlessBackend::ScreenFrame()
 {
     std::lock_guard lock(fLock);
@@ -251,6 +264,21 @@ void HeadlessBackend::SetOtherMonitors(std::vector<Box> monitors)
 {
     std::lock_guard lock(fLock);
     fOtherMonitors = std::move(monitors);
+}
+
+std::shared_ptr<const std::vector<uint8>> HeadlessBackend::ScreenProfile()
+{
+    std::lock_guard lock(fLock);
+    return fScreenProfile;
+}
+
+void HeadlessBackend::SetScreenProfile(std::vector<uint8> profile)
+{
+    std::lock_guard lock(fLock);
+    if (profile.empty())
+        fScreenProfile = nullptr;
+    else
+        fScreenProfile = std::make_shared<const std::vector<uint8>>(std::move(profile));
 }
 
 void HeadlessBackend::SetScreenSize(int32 width, int32 height)

@@ -2,6 +2,9 @@
 //
 // A backend owns the native windows and the keyboard state. Windows are named
 // by a WindowId; their geometry is the content area in screen coordinates.
+// Every size and position here is in device pixels: the desktop's scale
+// (Scale()) tells how many of them make one unit of the interface kit's
+// coordinates, and the kit converts.
 // The interface kit draws into a framebuffer of its own (32-bit B, G, R, X in
 // memory) and hands changed rectangles to Present(). Input and window events
 // come back through the EventSink given when the window was made.
@@ -172,10 +175,23 @@ public:
         return false;
     }
 
+    // The desktop's scale: device pixels per unit of the interface kit's
+    // coordinates (1 on an ordinary screen, 2 on a doubled one). Fonts,
+    // controls and menus are drawn that much larger; a picture shown at full
+    // size keeps one of its pixels per device pixel. Read when a window is
+    // made; a window keeps the scale it was made with.
+    virtual float Scale() { return 1; }
+
     // The main screen in screen coordinates.
     virtual Box ScreenFrame() = 0;
     // Every monitor in screen coordinates, the main one (ScreenFrame) first.
     virtual std::vector<Box> Monitors() { return {ScreenFrame()}; }
+
+    // The colours of the main screen: the ICC profile the desktop publishes
+    // for it (_ICC_PROFILE of the root window on X11), read at start and
+    // again whenever the desktop publishes another one (a new object then).
+    // Null when the desktop publishes none: the screen is taken to be sRGB.
+    virtual std::shared_ptr<const std::vector<uint8>> ScreenProfile() { return nullptr; }
 
     // Where the window's input method shows the text being composed and its
     // candidates: the caret of the text field that has the focus, in the

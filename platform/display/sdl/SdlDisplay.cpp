@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,15 @@
 #include <thread>
 #include <vector>
 
+#include <strings.h>
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/XKBlib.h>
 #include <wayland-client.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xresource.h>
 #include <X11/keysym.h>
 
 using namespace key_codes;
@@ -230,8 +234,14 @@ public:
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
+    float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override
+    {
+        std::lock_guard lock(fProfileLock);
+        return fScreenProfile;
+    }
     void SetTextInputArea(WindowId id, Box area) override;
     void SetIcon(const Surface& icon) override;
     void SetClipboardText(const std::string& text) override;
@@ -241,6 +251,14 @@ private:
     struct Window {
         WindowId id = kNoWindow;
         SDL_Window* window = nullptr;
+        // Where SDL's coordinates are not device pixels (a scaled Wayland
+        // output) the framebuffer is shown through a texture of its own
+        // size, drawn over the window's pixels: SDL's own window surface
+        // has one pixel per coordinate there, which the compositor enlarges.
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int32 textureWidth = 0;
+        int32 textureHeight = 0;
         EventSink* sink = nullptr;
         Box frame;
         uint32 flags = 0;
@@ -250,6 +268,8 @@ private:
         // Full screen through the desktop's state, not as a window over
         // the screen.
         bool desktopFullScreen = false;
+        // Put in the desktop's full-screen state and not shown since.
+        bool settling = false;
         // Set when the frame was asked for: the first report of another
         // position is the window manager placing the window's outer frame
         // where its inside was asked to be, and is corrected once.
@@ -278,6 +298,12 @@ private:
     void GiveBackKeyboard(WindowId leaving, bool hadKeyboard);
     Window* Find(WindowId id);
     void ApplyFrame(Window* w);
+    // Runs change, which may raise the window on X11 as a side effect, and
+    // then raises again, in their order, the program's shown windows that lay
+    // above it before.
+    void KeepStacking(Window* w, const std::function<void()>& change);
+    // The X11 window of a window of ours, or 0 (another video driver).
+    static ::Window X11WindowOf(SDL_Window* window, ::Display** display);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
     // Whole framebuffer to the window again (its surface was made anew).
@@ -293,6 +319,13 @@ private:
         return nullptr;
     }
     void ReadStartupKeys();
+    void ReadScale();
+    // The screen's colour profile as the desktop publishes it (X11): read at
+    // start, then again on every change of it, heard on a connection of the
+    // display thread's own.
+    void WatchScreenProfile();
+    void ReadScreenProfile();
+    void HandleScreenProfileChanges();
     void GuardAgainstLostWakeUps();
     void AvoidWaylandWithoutSeat();
     void EndStartupNotification(Window* w);
@@ -322,19 +355,37 @@ private:
     std::map<WindowId, Window> fWindows;
     // The windows in the order they got the keyboard, the latest last.
     std::vector<WindowId> fKeyboardOrder;
-    Box fScreen{0, 0, 1024, 768};        // set once, before Start() returns
+    Box fScreen{0, 0, 1024, 768}; // set once, before Start() returns
+    float fScale = 1;             // likewise
+    // Device pixels per coordinate of SDL's: the scale on Wayland, whose
+    // coordinates are the compositor's (scaled) ones, 1 on X11. Likewise.
+    float fPoints = 1;
+    int32 ToSdl(int32 device) const { return static_cast<int32>(std::lround(device / fPoints)); }
+    int32 FromSdl(int32 points) const { return static_cast<int32>(std::lround(points * fPoints)); }
+    // With fStagingLock held: the staged pixels through the window's texture.
+    void PresentThroughTexture(Window& w, const Staging& st, Box changed);
     std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
     std::string fStartupId;
+    bool fActivationTokenSpent = false;
     // The program's icon, B, G, R, A, on every window.
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;
     void ApplyIcon(SDL_Window* window);
+    ::Display* fProfileDisplay = nullptr; // display thread
+    Atom fProfileAtom = None;
+    std::mutex fProfileLock;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile; // guarded by fProfileLock
     WindowId fPendingWindow = kNoWindow;
     Event fPendingKey;
     bool fHasPendingKey = false;
+    // The character of a key pressed with Command, Control or Option: SDL
+    // sends it as text next when the modifier leaves it as it is (Alt with a
+    // letter), which is no second key. A character the modifier made (AltGr
+    // with Q giving "@") is typed.
+    std::string fTextOfShortcut;
 };
 
 SdlBackend::~SdlBackend()
@@ -422,15 +473,20 @@ void SdlBackend::Loop(std::promise<bool>* started)
     if (strcmp(driver, "x11") == 0)
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     fWakeEvent = SDL_RegisterEvents(1);
+    ReadScale();
     SDL_Rect bounds;
+    auto device = [this](const SDL_Rect& r) {
+        return Box{FromSdl(r.x), FromSdl(r.y), FromSdl(r.w), FromSdl(r.h)};
+    };
     if (SDL_GetDisplayBounds(0, &bounds) == 0)
-        fScreen = Box{bounds.x, bounds.y, bounds.w, bounds.h};
+        fScreen = device(bounds);
     fMonitors = {fScreen};
     for (int i = 1; i < SDL_GetNumVideoDisplays(); i++) {
         if (SDL_GetDisplayBounds(i, &bounds) == 0)
-            fMonitors.push_back(Box{bounds.x, bounds.y, bounds.w, bounds.h});
+            fMonitors.push_back(device(bounds));
     }
     ReadStartupKeys();
+    WatchScreenProfile();
     SDL_StartTextInput();
     started->set_value(true);
 
@@ -450,7 +506,10 @@ void SdlBackend::Loop(std::promise<bool>* started)
         for (auto& fn : work)
             fn();
         FlushPresents();
+        HandleScreenProfileChanges();
     }
+    if (fProfileDisplay != nullptr)
+        XCloseDisplay(fProfileDisplay);
     SDL_StopTextInput();
     SDL_Quit();
 }
@@ -488,6 +547,172 @@ void SdlBackend::ReadStartupKeys()
             locks |= B_SCROLL_LOCK;
         keys::SetLocks(locks);
     }
+    XCloseDisplay(display);
+}
+
+void SdlBackend::WatchScreenProfile()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    fProfileDisplay = XOpenDisplay(nullptr);
+    if (fProfileDisplay == nullptr)
+        return;
+    fProfileAtom = XInternAtom(fProfileDisplay, "_ICC_PROFILE", False);
+    XSelectInput(fProfileDisplay, DefaultRootWindow(fProfileDisplay), PropertyChangeMask);
+    ReadScreenProfile();
+}
+
+void SdlBackend::ReadScreenProfile()
+{
+    // A profile is a few kilobytes; one of more than 16 MiB is left unread.
+    constexpr long kMaxLongs = (16 << 20) / 4;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::shared_ptr<const std::vector<uint8>> profile;
+    if (XGetWindowProperty(fProfileDisplay, DefaultRootWindow(fProfileDisplay), fProfileAtom, 0,
+                           kMaxLongs, False, AnyPropertyType, &type, &format, &count, &after,
+                           &data) == Success &&
+        data != nullptr && format == 8 && count > 0 && after == 0) {
+        profile = std::make_shared<const std::vector<uint8>>(data, data + count);
+    }
+    if (data != nullptr)
+        XFree(data);
+    std::lock_guard lock(fProfileLock);
+    fScreenProfile = std::move(profile);
+}
+
+void SdlBackend::HandleScreenProfileChanges()
+{
+    if (fProfileDisplay == nullptr)
+        return;
+    bool changed = false;
+    while (XPending(fProfileDisplay) > 0) {
+        XEvent event;
+        XNextEvent(fProfileDisplay, &event);
+        if (event.type == PropertyNotify && event.xproperty.atom == fProfileAtom)
+            changed = true;
+    }
+    if (changed)
+        ReadScreenProfile();
+}
+
+namespace
+{
+
+// The resolution at which the desktop's scale is 1.
+constexpr double kUnscaledDpi = 96;
+
+// The desktop's scale as X11 desktops publish it: the resolution their
+// toolkits draw text at, "Xft.dpi" in the server's resource database
+// (xrdb), 96 being the ordinary one, in quarters. Below that nothing is
+// drawn smaller.
+float ScaleOfXftDpi(Display* display)
+{
+    const char* resources = XResourceManagerString(display);
+    if (resources == nullptr)
+        return 1;
+    XrmInitialize();
+    XrmDatabase database = XrmGetStringDatabase(resources);
+    if (database == nullptr)
+        return 1;
+    float scale = 1;
+    char* type = nullptr;
+    XrmValue value;
+    if (XrmGetResource(database, "Xft.dpi", "Xft.Dpi", &type, &value) && value.addr != nullptr) {
+        char* end = nullptr;
+        const double dpi = strtod(value.addr, &end);
+        // In quarters, as desktops offer it (125 %, 150 % …): a resolution
+        // a little off 96 (100 dpi) would otherwise make lines of one unit
+        // one device pixel here and two there.
+        if (end != value.addr && std::isfinite(dpi) && dpi > kUnscaledDpi)
+            scale =
+                static_cast<float>(std::clamp(std::round(dpi / kUnscaledDpi * 4) / 4, 1.0, 8.0));
+    }
+    XrmDestroyDatabase(database);
+    return scale;
+}
+
+// The outputs' scales of a Wayland compositor: the largest, at least 1.
+void NoteOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*,
+                        const char*, int32_t)
+{
+}
+void NoteOutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
+void NoteOutputDone(void*, wl_output*) {}
+void NoteOutputScale(void* data, wl_output*, int32_t factor)
+{
+    int32_t* largest = static_cast<int32_t*>(data);
+    *largest = std::max(*largest, factor);
+}
+
+struct OutputScan {
+    std::vector<wl_output*> outputs;
+    int32_t largest = 1;
+};
+
+void NoteOutput(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                uint32_t version)
+{
+    // The scale is told from version 2 on.
+    if (strcmp(interface, wl_output_interface.name) != 0 || version < 2)
+        return;
+    static const wl_output_listener listener = {
+        .geometry = NoteOutputGeometry,
+        .mode = NoteOutputMode,
+        .done = NoteOutputDone,
+        .scale = NoteOutputScale,
+        .name = nullptr,        // not told at version 2
+        .description = nullptr, // likewise
+    };
+    auto* scan = static_cast<OutputScan*>(data);
+    auto* output =
+        static_cast<wl_output*>(wl_registry_bind(registry, name, &wl_output_interface, 2));
+    wl_output_add_listener(output, &listener, &scan->largest);
+    scan->outputs.push_back(output);
+}
+
+void NoteOutputRemoved(void*, wl_registry*, uint32_t) {}
+
+float ScaleOfWaylandOutputs()
+{
+    wl_display* display = wl_display_connect(nullptr);
+    if (display == nullptr)
+        return 1;
+    OutputScan scan;
+    static const wl_registry_listener listener = {NoteOutput, NoteOutputRemoved};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &listener, &scan);
+    wl_display_roundtrip(display); // the globals
+    wl_display_roundtrip(display); // the outputs' descriptions
+    for (wl_output* output : scan.outputs)
+        wl_output_destroy(output);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return static_cast<float>(std::clamp(scan.largest, 1, 8));
+}
+
+} // namespace
+
+// The desktop's scale, read once at start: windows keep the scale they were
+// made with. On Wayland SDL's coordinates are the compositor's, scaled.
+void SdlBackend::ReadScale()
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && strcmp(driver, "wayland") == 0) {
+        fScale = ScaleOfWaylandOutputs();
+        fPoints = fScale;
+        return;
+    }
+    if (driver == nullptr || strcmp(driver, "x11") != 0)
+        return;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    fScale = ScaleOfXftDpi(display);
     XCloseDisplay(display);
 }
 
@@ -614,6 +839,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
     // A key that types text waits for its text, which SDL sends next.
     if (fHasPendingKey && e.type != SDL_TEXTINPUT)
         FlushPendingKey();
+    std::string textOfShortcut;
+    textOfShortcut.swap(fTextOfShortcut);
     switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
@@ -653,9 +880,15 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         } else {
             w->repeats.erase(key);
         }
-        bool types = down && ev.bytes.size() == 1 && static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
-                     static_cast<uint8>(ev.bytes[0]) != B_DELETE &&
-                     (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        const bool printable = down && ev.bytes.size() == 1 &&
+                               static_cast<uint8>(ev.bytes[0]) >= 0x20 &&
+                               static_cast<uint8>(ev.bytes[0]) != B_DELETE;
+        bool types =
+            printable && (ev.modifiers & (B_COMMAND_KEY | B_CONTROL_KEY | B_OPTION_KEY)) == 0;
+        // Control (Alt) with a letter still types the letter for SDL: a
+        // dialog's accelerator would otherwise act twice.
+        if (printable && !types)
+            fTextOfShortcut = ev.bytes;
         if (types) {
             for (auto& [id, win] : fWindows) {
                 if (&win == w)
@@ -669,6 +902,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         return;
     }
     case SDL_TEXTINPUT: {
+        if (!textOfShortcut.empty() && strcasecmp(e.text.text, textOfShortcut.c_str()) == 0)
+            return;
         if (fHasPendingKey) {
             // The text the key typed, in the user's layout.
             fPendingKey.bytes = e.text.text;
@@ -704,8 +939,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         else
             ev.buttons &= ~ButtonOf(e.button.button);
         ev.clicks = e.button.clicks;
-        ev.x = static_cast<float>(e.button.x);
-        ev.y = static_cast<float>(e.button.y);
+        ev.x = static_cast<float>(e.button.x) * fPoints;
+        ev.y = static_cast<float>(e.button.y) * fPoints;
         if (w->fullScreen) {
             ev.x += static_cast<float>(w->monitor.x - w->frame.x);
             ev.y += static_cast<float>(w->monitor.y - w->frame.y);
@@ -724,8 +959,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
         ev.when = Now();
         ev.modifiers = keys::Modifiers();
         ev.buttons = ButtonsOf(e.motion.state);
-        ev.x = static_cast<float>(e.motion.x);
-        ev.y = static_cast<float>(e.motion.y);
+        ev.x = static_cast<float>(e.motion.x) * fPoints;
+        ev.y = static_cast<float>(e.motion.y) * fPoints;
         if (w->fullScreen) {
             ev.x += static_cast<float>(w->monitor.x - w->frame.x);
             ev.y += static_cast<float>(w->monitor.y - w->frame.y);
@@ -798,8 +1033,8 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Restage(w->id);
             if (w->fullScreen)
                 return;
-            w->frame.width = e.window.data1;
-            w->frame.height = e.window.data2;
+            w->frame.width = FromSdl(e.window.data1);
+            w->frame.height = FromSdl(e.window.data2);
             ev.type = EventType::Resized;
             ev.frame = w->frame;
             Emit(w, ev);
@@ -809,16 +1044,17 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
                 return;
             if (w->placing) {
                 w->placing = false;
-                if (e.window.data1 != w->frame.x || e.window.data2 != w->frame.y) {
+                if (FromSdl(e.window.data1) != w->frame.x ||
+                    FromSdl(e.window.data2) != w->frame.y) {
                     // The manager put its frame where the window's inside
                     // was asked to be; now that SDL knows the frame's
                     // extents, the same request places the inside.
-                    SDL_SetWindowPosition(w->window, w->frame.x, w->frame.y);
+                    SDL_SetWindowPosition(w->window, ToSdl(w->frame.x), ToSdl(w->frame.y));
                     return;
                 }
             }
-            w->frame.x = e.window.data1;
-            w->frame.y = e.window.data2;
+            w->frame.x = FromSdl(e.window.data1);
+            w->frame.y = FromSdl(e.window.data2);
             ev.type = EventType::Moved;
             ev.frame = w->frame;
             Emit(w, ev);
@@ -858,13 +1094,15 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
             flags |= SDL_WINDOW_BORDERLESS;
         if (request.flags & kWindowFloating)
             flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+        if (fPoints != 1)
+            flags |= SDL_WINDOW_ALLOW_HIGHDPI;
         // A full-screen window is made where it will be shown.
         Box place = request.frame;
         if (const Box* monitor = CoveredMonitor(request.frame))
             place = *monitor;
-        SDL_Window* window =
-            SDL_CreateWindow(request.title.c_str(), place.x, place.y, std::max(place.width, 1),
-                             std::max(place.height, 1), flags);
+        SDL_Window* window = SDL_CreateWindow(request.title.c_str(), ToSdl(place.x), ToSdl(place.y),
+                                              std::max(ToSdl(place.width), 1),
+                                              std::max(ToSdl(place.height), 1), flags);
         if (window == nullptr)
             return;
         result = NewWindowId();
@@ -893,6 +1131,10 @@ void SdlBackend::DestroyWindow(WindowId id)
         if (fHasPendingKey && fPendingWindow == id)
             fHasPendingKey = false;
         const bool hadKeyboard = SDL_GetKeyboardFocus() == w->window;
+        if (w->texture != nullptr)
+            SDL_DestroyTexture(w->texture);
+        if (w->renderer != nullptr)
+            SDL_DestroyRenderer(w->renderer);
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
         GiveBackKeyboard(id, hadKeyboard);
@@ -976,14 +1218,17 @@ void SdlBackend::ApplyFrame(Window* w)
             w->desktopFullScreen = DesktopHasFullScreen(w->window);
         }
         if (w->desktopFullScreen) {
+            if ((SDL_GetWindowFlags(w->window) & SDL_WINDOW_FULLSCREEN_DESKTOP) !=
+                SDL_WINDOW_FULLSCREEN_DESKTOP)
+                w->settling = true;
             SDL_SetWindowFullscreen(w->window, SDL_WINDOW_FULLSCREEN_DESKTOP);
         } else {
             // Nobody to ask (no window manager): a borderless window over
             // the screen.
             SDL_SetWindowBordered(w->window, SDL_FALSE);
             SDL_SetWindowResizable(w->window, SDL_FALSE);
-            SDL_SetWindowPosition(w->window, monitor->x, monitor->y);
-            SDL_SetWindowSize(w->window, monitor->width, monitor->height);
+            SDL_SetWindowPosition(w->window, ToSdl(monitor->x), ToSdl(monitor->y));
+            SDL_SetWindowSize(w->window, ToSdl(monitor->width), ToSdl(monitor->height));
         }
         SDL_RaiseWindow(w->window);
         return;
@@ -997,8 +1242,8 @@ void SdlBackend::ApplyFrame(Window* w)
     w->placing = (w->flags & kWindowBorderless) == 0;
     SDL_SetWindowBordered(w->window, (w->flags & kWindowBorderless) ? SDL_FALSE : SDL_TRUE);
     SDL_SetWindowResizable(w->window, (w->flags & kWindowResizable) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowSize(w->window, std::max(f.width, 1), std::max(f.height, 1));
-    SDL_SetWindowPosition(w->window, f.x, f.y);
+    SDL_SetWindowSize(w->window, std::max(ToSdl(f.width), 1), std::max(ToSdl(f.height), 1));
+    SDL_SetWindowPosition(w->window, ToSdl(f.x), ToSdl(f.y));
 }
 
 // The launcher (a panel, a file manager) shows that the program is starting
@@ -1006,7 +1251,17 @@ void SdlBackend::ApplyFrame(Window* w)
 // the root window in pieces of 20 bytes.
 void SdlBackend::EndStartupNotification(Window* w)
 {
-    if (fStartupId.empty() || (w->flags & kWindowBorderless) != 0)
+    if ((w->flags & kWindowBorderless) != 0)
+        return;
+    // The launcher's activation token (Wayland) is spent with the first
+    // window: SDL gave it to the compositor as the window showed, where the
+    // compositor takes tokens (xdg-activation); programs this one starts
+    // (the help viewer) have tokens of their own.
+    if (!fActivationTokenSpent) {
+        fActivationTokenSpent = true;
+        unsetenv("XDG_ACTIVATION_TOKEN");
+    }
+    if (fStartupId.empty())
         return;
     const std::string id = fStartupId;
     fStartupId.clear();
@@ -1110,11 +1365,112 @@ void SdlBackend::SetSizeLimits(WindowId id, int32 minWidth, int32 maxWidth, int3
 {
     Call([&] {
         if (Window* w = Find(id)) {
-            SDL_SetWindowMinimumSize(w->window, std::max(minWidth, 1), std::max(minHeight, 1));
-            SDL_SetWindowMaximumSize(w->window, std::min(maxWidth, 16384),
-                                     std::min(maxHeight, 16384));
+            // On X11 SDL raises a resizable window whose limits change; a
+            // window relabelled behind a dialog (its menu bar wider or
+            // narrower) stays behind it.
+            KeepStacking(w, [&] {
+                SDL_SetWindowMinimumSize(w->window, std::max(ToSdl(minWidth), 1),
+                                         std::max(ToSdl(minHeight), 1));
+                SDL_SetWindowMaximumSize(w->window, std::min(ToSdl(maxWidth), 16384),
+                                         std::min(ToSdl(maxHeight), 16384));
+            });
         }
     });
+}
+
+::Window SdlBackend::X11WindowOf(SDL_Window* window, ::Display** display)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    *display = info.info.x11.display;
+    return info.info.x11.window;
+}
+
+namespace
+{
+
+// Stands in for the X error handler while the tree is read: a window
+// manager may take a frame away meanwhile.
+int ignore_x_error(::Display*, XErrorEvent*)
+{
+    return 0;
+}
+
+// The window among the root's children that holds the window: itself, or
+// the frame a window manager put it in; 0 when it cannot be told.
+::Window top_level_of(::Display* display, ::Window window)
+{
+    for (int depth = 0; depth < 16 && window != 0; depth++) {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+void SdlBackend::KeepStacking(Window* w, const std::function<void()>& change)
+{
+    ::Display* display = nullptr;
+    const ::Window own = X11WindowOf(w->window, &display);
+    // The program's shown windows that lie above this one, lowest first.
+    std::vector<::Window> above;
+    std::vector<::Window> shown;
+    for (auto& [id, other] : fWindows) {
+        ::Display* d = nullptr;
+        if (&other != w && (SDL_GetWindowFlags(other.window) & SDL_WINDOW_SHOWN) != 0) {
+            if (const ::Window x = X11WindowOf(other.window, &d); x != 0)
+                shown.push_back(x);
+        }
+    }
+    if (own != 0 && !shown.empty()) {
+        XSync(display, False);
+        XErrorHandler previous = XSetErrorHandler(ignore_x_error);
+        std::vector<std::pair<::Window, ::Window>> others; // top level, window
+        for (const ::Window x : shown) {
+            if (const ::Window top = top_level_of(display, x); top != 0)
+                others.emplace_back(top, x);
+        }
+        const ::Window ownTop = top_level_of(display, own);
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (ownTop != 0 && !others.empty() &&
+            XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) !=
+                0) {
+            // The root's children come bottom first.
+            bool past = false;
+            for (unsigned int i = 0; i < count; i++) {
+                if (children[i] == ownTop)
+                    past = true;
+                for (const auto& [top, x] : others) {
+                    if (past && top == children[i])
+                        above.push_back(x);
+                }
+            }
+        }
+        if (children != nullptr)
+            XFree(children);
+        XSync(display, False);
+        XSetErrorHandler(previous);
+    }
+    change();
+    // Raised again in their order, over this one; a window manager is asked
+    // to, as it was for this window.
+    for (const ::Window x : above)
+        XRaiseWindow(display, x);
+    if (!above.empty())
+        XFlush(display);
 }
 
 void SdlBackend::SetTitle(WindowId id, const std::string& title)
@@ -1281,6 +1637,10 @@ void SdlBackend::FlushPresents()
             st.pending = false;
             Box changed = st.dirty;
             st.dirty = Box{};
+            if (fPoints != 1) {
+                PresentThroughTexture(w, st, changed);
+                continue;
+            }
             SDL_Surface* target = SDL_GetWindowSurface(w.window);
             if (target == nullptr)
                 continue;
@@ -1319,7 +1679,69 @@ void SdlBackend::FlushPresents()
             rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
         }
         SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+        if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
+            // Wayland: the compositor maps the window with this first frame
+            // and only then configures it full screen; the frame is placed
+            // with the geometry of a window with decorations until the next
+            // one. Once the configure is in, the frame goes again.
+            w.settling = false;
+            SDL_SysWMinfo info;
+            SDL_VERSION(&info.version);
+            if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+                // The second round trip follows what the compositor sent
+                // once it had handled the first (its configure).
+                wl_display_roundtrip(info.info.wl.display);
+                wl_display_roundtrip(info.info.wl.display);
+                SDL_PumpEvents();
+                Restage(id);
+            }
+        }
     }
+}
+
+void SdlBackend::PresentThroughTexture(Window& w, const Staging& st, Box changed)
+{
+    if (st.pixels.empty())
+        return;
+    if (w.renderer == nullptr) {
+        w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+        if (w.renderer == nullptr)
+            return;
+    }
+    if (w.texture == nullptr || w.textureWidth != st.width || w.textureHeight != st.height) {
+        if (w.texture != nullptr)
+            SDL_DestroyTexture(w.texture);
+        w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, st.width, st.height);
+        w.textureWidth = st.width;
+        w.textureHeight = st.height;
+        if (w.texture == nullptr)
+            return;
+        changed = Box{0, 0, st.width, st.height};
+    }
+    const int32 x0 = std::max(changed.x, 0);
+    const int32 y0 = std::max(changed.y, 0);
+    const int32 x1 = std::min(changed.x + changed.width, st.width);
+    const int32 y1 = std::min(changed.y + changed.height, st.height);
+    if (x1 > x0 && y1 > y0) {
+        const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
+        const int32 pitch = st.width * 4;
+        SDL_UpdateTexture(w.texture, &area,
+                          st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4, pitch);
+    }
+    // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window, one
+    // texture pixel per pixel of the window's output.
+    int output = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(w.renderer, &output, &outputHeight);
+    const int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
+    const int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
+    const SDL_Rect source{ox, oy, std::min(output, st.width - ox),
+                          std::min(outputHeight, st.height - oy)};
+    const SDL_Rect target{0, 0, source.w, source.h};
+    SDL_RenderClear(w.renderer);
+    SDL_RenderCopy(w.renderer, w.texture, &source, &target);
+    SDL_RenderPresent(w.renderer);
 }
 
 void SdlBackend::SetTextInputArea(WindowId id, Box area)
@@ -1337,8 +1759,8 @@ void SdlBackend::ApplyTextInputArea(Window* w)
 {
     if (w->textInputArea.IsEmpty())
         return;
-    SDL_Rect rect{w->textInputArea.x, w->textInputArea.y, w->textInputArea.width,
-                  w->textInputArea.height};
+    SDL_Rect rect{ToSdl(w->textInputArea.x), ToSdl(w->textInputArea.y),
+                  ToSdl(w->textInputArea.width), ToSdl(w->textInputArea.height)};
     SDL_SetTextInputRect(&rect);
 }
 

@@ -16,6 +16,11 @@ class BView;
 
 enum {
     B_BITMAP_ACCEPTS_VIEWS = 0x00000002,
+    // The bitmap is made at the desktop's scale (see PixelScale): what its
+    // views draw is as sharp as what a window draws, and a window draws it
+    // back pixel for pixel. For buffers composed off screen (a text box);
+    // a picture's pixels keep a bitmap of scale 1.
+    B_BITMAP_AT_SCREEN_SCALE = 0x00010000,
 };
 
 class BBitmap
@@ -42,6 +47,10 @@ public:
     // Width and height in pixels.
     int32 PixelWidth() const { return fWidth; }
     int32 PixelHeight() const { return fHeight; }
+    // Pixels per unit of Bounds(): 1, or the desktop's scale for a bitmap
+    // made with B_BITMAP_AT_SCREEN_SCALE, whose Bounds() are then units of
+    // the views' coordinates and whose pixels are that many times as many.
+    float PixelScale() const { return fScale; }
 
     // Views drawing into the bitmap (made with B_BITMAP_ACCEPTS_VIEWS; only
     // B_RGB32 and B_RGBA32 bitmaps are drawn into). Frames of the top views
@@ -70,6 +79,7 @@ private:
     uint32 fFlags;
     int32 fWidth = 0;
     int32 fHeight = 0;
+    float fScale = 1;
     int32 fBytesPerRow = 0;
     size_t fLength = 0;
     uint8* fBits = nullptr;

@@ -208,8 +208,16 @@ public:
     // Marks an area of the window (window coordinates) for redrawing.
     void Invalidate(BRect rect);
 
-    // The window's pixels: 32-bit B, G, R, X, Bounds() sized. Read with the
-    // window locked.
+    // Device pixels per unit of the window's coordinates: the desktop's
+    // scale when the window was made (1 on an ordinary screen). Everything
+    // the window and its views are given is in units; text, lines and
+    // controls are drawn at the device's resolution. A bitmap of scale 1
+    // drawn at its own size in units is enlarged by this much; one drawn
+    // pixel for pixel takes PixelWidth() / DeviceScale() units.
+    float DeviceScale() const { return fScale; }
+
+    // The window's pixels: 32-bit B, G, R, X, Bounds() sized times
+    // DeviceScale(). Read with the window locked.
     const uint8* FramebufferBits() const;
     int32 FramebufferBytesPerRow() const;
 
@@ -233,10 +241,12 @@ private:
     void InitWindow(BRect frame, const char* title, uint32 flags);
     uint32 DisplayFlags() const;
     void StartLooper();
+    // Width and height in units.
     void ResizeFramebuffer(int32 width, int32 height);
     void SetFrameInternal(BRect frame, bool fromUser);
     // Draws the views that meet one of the parts (window coordinates).
     void DrawTree(BView* view, const std::vector<BRect>& parts);
+    // The area in framebuffer pixels.
     void Present(BRect areaInWindow);
     void HandleInput(BMessage* message);
     // Keys that no view took: Enter presses the default button, Tab and
@@ -295,8 +305,9 @@ private:
     std::map<uint64, Shortcut> fShortcuts;
     std::vector<uint8> fFramebuffer;
     std::vector<interface_private::IRect> fStale; // framebuffer pixels
-    int32 fFbWidth = 0;
+    int32 fFbWidth = 0;                           // device pixels
     int32 fFbHeight = 0;
+    float fScale = 1; // device pixels per unit, the desktop's when the window was made
     // Needs redrawing, as a few rectangles (window coordinates): a view
     // between two of them, say scroll bars between a picture and a status
     // line, is not drawn again with them.

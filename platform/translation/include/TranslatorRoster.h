@@ -12,6 +12,8 @@
 #include <DataIO.h>
 #include <TranslationDefs.h>
 
+#include <vector>
+
 class BMessage;
 
 namespace BPrivate
@@ -50,6 +52,13 @@ public:
     status_t Translate(BPositionIO* source, const translator_info* info, BMessage* ioExtension,
                        BPositionIO* destination, uint32 wantOutType);
 
+    // The colours of the screen the pictures are shown on, as the ICC
+    // profile the desktop publishes for it: Translate gives pixels in these
+    // colours, converting from the file's embedded profile, or from sRGB for
+    // a file without one. Without a profile (null, or one that is no RGB
+    // display profile, or sRGB itself) the pixels are sRGB. Copied.
+    void SetScreenProfile(const void* profile, size_t size);
+
     // The installed translators: ids are 1 .. count. The caller deletes the
     // array with delete[].
     status_t GetAllTranslators(translator_id** outList, int32* outCount) const;
@@ -62,4 +71,5 @@ private:
 
     const BPrivate::ImageTranslator* const* fTranslators = nullptr;
     int32 fCount = 0;
+    std::vector<uint8> fScreenProfile; // empty: sRGB
 };

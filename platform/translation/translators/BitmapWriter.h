@@ -14,6 +14,8 @@
 #include <DataIO.h>
 #include <TranslationDefs.h>
 
+#include <vector>
+
 namespace BPrivate
 {
 
@@ -40,6 +42,15 @@ public:
 
     status_t Finish();
 
+    // The colours the picture is shown in: the screen's profile, or null or
+    // empty for sRGB. Not owned.
+    void SetScreenProfile(const std::vector<uint8>* profile) { fScreenProfile = profile; }
+    const std::vector<uint8>* ScreenProfile() const { return fScreenProfile; }
+    // Said by a translator whose pixels are already in the screen's colours
+    // (converted from the file's profile); the pixels of the others are sRGB.
+    void SetInScreenColours() { fInScreenColours = true; }
+    bool InScreenColours() const { return fInScreenColours; }
+
 private:
     BPositionIO* fDestination;
     uint8* fPixels = nullptr;
@@ -50,6 +61,8 @@ private:
     uint32 fHeight = 0;
     int fOrientation = 1;
     bool fBegun = false;
+    const std::vector<uint8>* fScreenProfile = nullptr;
+    bool fInScreenColours = false;
 };
 
 // Fills the rows from y on, which a source cut short did not give, with

@@ -160,7 +160,7 @@ public:
             out.Begin(uint32(w), uint32(h), alpha ? Alpha::kTransparent : Alpha::kOpaque);
         if (status != B_OK)
             return status;
-        // Colours of an embedded ICC profile are shown as sRGB.
+        // Colours of an embedded ICC profile are shown as the screen's.
         std::unique_ptr<ProfileConversion> profile;
         const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle.get());
         if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
@@ -168,7 +168,7 @@ public:
             if (!icc.empty() &&
                 heif_image_handle_get_raw_color_profile(handle.get(), icc.data()).code ==
                     heif_error_Ok)
-                profile = std::make_unique<ProfileConversion>(icc.data(), icc.size());
+                profile = std::make_unique<ProfileConversion>(icc.data(), icc.size(), out);
         }
         for (int y = 0; y < h; y++) {
             uint8* row = out.Row(uint32(y));

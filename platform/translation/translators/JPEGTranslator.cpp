@@ -188,7 +188,7 @@ status_t decode(BPositionIO* io, BitmapWriter& out, jpeg_decompress_struct& cinf
     JOCTET* icc = nullptr;
     unsigned int iccSize = 0;
     if (!cmyk && jpeg_read_icc_profile(&cinfo, &icc, &iccSize) && icc != nullptr) {
-        profile = std::make_unique<ProfileConversion>(icc, iccSize);
+        profile = std::make_unique<ProfileConversion>(icc, iccSize, out);
         free(icc);
     }
 

@@ -87,4 +87,28 @@ JxlDecoderStatus JxlDecoderSetImageOutBuffer(JxlDecoder* decoder, const JxlPixel
                                                       JXL_DEC_ERROR, decoder, format, buffer, size);
 }
 
+JxlDecoderStatus JxlDecoderGetICCProfileSize(const JxlDecoder* decoder,
+                                             const JxlPixelFormat* format,
+                                             JxlColorProfileTarget target, size_t* size)
+{
+    return call_library<&JxlDecoderGetICCProfileSize>(gJXL, "JxlDecoderGetICCProfileSize",
+                                                      JXL_DEC_ERROR, decoder, format, target, size);
+}
+
+JxlDecoderStatus JxlDecoderGetColorAsICCProfile(const JxlDecoder* decoder,
+                                                const JxlPixelFormat* format,
+                                                JxlColorProfileTarget target, uint8_t* icc,
+                                                size_t size)
+{
+    return call_library<&JxlDecoderGetColorAsICCProfile>(
+        gJXL, "JxlDecoderGetColorAsICCProfile", JXL_DEC_ERROR, decoder, format, target, icc, size);
+}
+
+JxlDecoderStatus JxlDecoderSetPreferredColorProfile(JxlDecoder* decoder,
+                                                    const JxlColorEncoding* encoding)
+{
+    return call_library<&JxlDecoderSetPreferredColorProfile>(
+        gJXL, "JxlDecoderSetPreferredColorProfile", JXL_DEC_ERROR, decoder, encoding);
+}
+
 } // extern "C"

@@ -177,11 +177,11 @@ public:
         if (spng_get_exif(ctx.get(), &exif) == 0)
             orientation = exif_orientation(reinterpret_cast<const uint8*>(exif.data), exif.length);
 
-        // Colours of an embedded profile are shown as sRGB.
+        // Colours of an embedded profile are shown as the screen's.
         std::unique_ptr<ProfileConversion> profile;
         spng_iccp iccp;
         if (spng_get_iccp(ctx.get(), &iccp) == 0)
-            profile = std::make_unique<ProfileConversion>(iccp.profile, iccp.profile_len);
+            profile = std::make_unique<ProfileConversion>(iccp.profile, iccp.profile_len, out);
         const bool converts = profile != nullptr && profile->Converts();
 
         status_t status = out.Begin(ihdr.width, ihdr.height,

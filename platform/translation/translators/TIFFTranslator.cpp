@@ -225,12 +225,11 @@ public:
         swap_red_blue(out.Row(0), count);
         if (alpha)
             unpremultiply(out.Row(0), count);
-        // Colours of an embedded profile are shown as sRGB.
+        // Colours of an embedded profile are shown as the screen's.
         uint32_t profileSize = 0;
         void* profile = nullptr;
         if (TIFFGetField(tif, TIFFTAG_ICCPROFILE, &profileSize, &profile) && profile != nullptr) {
-            ProfileConversion conversion(profile, profileSize);
-            conversion.Convert(out.Row(0), uint32(count));
+            ProfileConversion(profile, profileSize, out).ConvertPicture(out);
         }
         return B_OK;
     }

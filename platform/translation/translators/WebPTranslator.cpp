@@ -39,7 +39,7 @@ int orientation_of(const WebPData& data)
 }
 
 // The colour profile of the file (its ICCP chunk), if it has one.
-std::unique_ptr<ProfileConversion> profile_of(const WebPData& data)
+std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter& out)
 {
     WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr)
@@ -47,21 +47,20 @@ std::unique_ptr<ProfileConversion> profile_of(const WebPData& data)
     std::unique_ptr<ProfileConversion> profile;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size);
+        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size, out);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demux);
     return profile;
 }
 
-// Colours of an embedded profile are shown as sRGB.
+// Colours of an embedded profile are shown as the screen's.
 void convert_profile(const WebPData& data, BitmapWriter& out)
 {
-    std::unique_ptr<ProfileConversion> profile = profile_of(data);
+    std::unique_ptr<ProfileConversion> profile = profile_of(data, out);
     if (profile == nullptr || !profile->Converts())
         return;
-    for (uint32 y = 0; y < out.Height(); y++)
-        profile->Convert(out.Row(y), out.Width());
+    profile->ConvertPicture(out);
 }
 
 status_t status_of(VP8StatusCode code)

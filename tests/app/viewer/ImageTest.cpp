@@ -1,16 +1,18 @@
-// TImage: decoding, the display size of each display option, and when the
-// display bitmap is rebuilt.
+// TImage: decoding (in the screen's colours), the display size of each
+// display option, and when the display bitmap is rebuilt.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include <Bitmap.h>
 #include <TranslatorRoster.h>
+#include <headless/HeadlessDisplay.h>
 
 #include "ViewerTestSupport.h"
 #include "app/Common.h"
 #include "app/Image.h"
 #include "app/VPMorvalenView.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace viewer_test;
 
@@ -22,6 +24,7 @@ class ImageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        fScreen = &display::headless::Install();
         gPrefs = TPrefs();
         fRoster.AddTranslators();
     }
@@ -37,6 +40,7 @@ protected:
         return std::make_unique<TImage>(path, &fRoster, info);
     }
 
+    display::headless::HeadlessBackend* fScreen = nullptr;
     TempFolder fFolder;
     BTranslatorRoster fRoster;
 };
@@ -60,6 +64,38 @@ TEST_F(ImageTest, DecodesAndKeepsPathKindAndNoPositionYet)
     ASSERT_NE(image->OrgImage(), nullptr);
     EXPECT_EQ(image->OrgImage()->Bounds(), BRect(0, 0, 639, 479));
     EXPECT_EQ(image->Image(), nullptr) << "the display bitmap is made by the first Resize";
+}
+
+// The colours the display publishes for the screen when a picture is decoded
+// are the ones it is decoded for, with the same roster as the desktop changes
+// them: a monitor's profile, then none (sRGB, the pixels as stored), then
+// another one.
+TEST_F(ImageTest, DecodesForTheScreensProfileAsTheDisplayPublishesItThen)
+{
+    const std::vector<uint8> monitor = fixture::monitor_profile();
+    const std::vector<uint8> wide = fixture::wide_gamut_profile();
+    const auto forMonitor = fixture::transicc_colours({}, monitor, {{0x33, 0x66, 0x99}});
+    const auto forWide = fixture::transicc_colours({}, wide, {{0x33, 0x66, 0x99}});
+    ASSERT_EQ(forMonitor.size(), 1u) << "transicc (liblcms2-utils) must be installed";
+    ASSERT_EQ(forWide.size(), 1u);
+    auto shown = [&] {
+        use_screen_colours(&fRoster);
+        auto image = Make(8, 8);
+        EXPECT_EQ(image->InitCheck(), B_OK);
+        const uint8* p = static_cast<const uint8*>(image->OrgImage()->Bits());
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    auto expect_near = [](std::array<int, 3> got, const std::array<double, 3>& want) {
+        for (int channel = 0; channel < 3; channel++)
+            EXPECT_NEAR(got[channel], want[channel], 1.5) << "channel " << channel;
+    };
+
+    fScreen->SetScreenProfile(monitor);
+    expect_near(shown(), forMonitor[0]);
+    fScreen->SetScreenProfile({});
+    EXPECT_EQ(shown(), (std::array<int, 3>{0x33, 0x66, 0x99}));
+    fScreen->SetScreenProfile(wide);
+    expect_near(shown(), forWide[0]);
 }
 
 TEST_F(ImageTest, FileThatNoTranslatorAcceptsGivesFailedImage)

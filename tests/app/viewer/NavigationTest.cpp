@@ -15,6 +15,7 @@
 #include "app/Common.h"
 #include "app/Image.h"
 #include "app/OpeningAhead.h"
+#include "tests/support/FixtureFiles.h"
 
 using namespace viewer_test;
 
@@ -223,6 +224,32 @@ TEST_F(NavigationTest, OpeningDoneAheadShowsWhatOpeningShows)
         EXPECT_EQ(Centre(), c.centre);
         EXPECT_EQ(fHost->StatusTexts()[0], c.position);
     }
+}
+
+// On a screen with a profile of its own, the first image (decoded ahead for
+// sRGB, before the display could tell the screen's colours) and the next
+// one (from a loader) are shown in the screen's colours.
+TEST_F(NavigationTest, OnAScreenWithAProfileTheImagesOpenedAheadAndLoadedAreInItsColours)
+{
+    const std::vector<uint8> monitor = fixture::monitor_profile();
+    const auto converted = fixture::transicc_colours({}, monitor, {{0x33, 0x66, 0x99}});
+    ASSERT_EQ(converted.size(), 1u) << "transicc (liblcms2-utils) must be installed";
+    write_png(fFolder / "1.png", 100, 60, 0x336699);
+    write_png(fFolder / "2.png", 100, 60, 0x336699);
+    fHost->Screen().SetScreenProfile(monitor);
+    auto expect_converted = [&](uint32 rgb) {
+        const int got[3] = {int(rgb >> 16), int(rgb >> 8 & 0xff), int(rgb & 0xff)};
+        for (int channel = 0; channel < 3; channel++)
+            EXPECT_NEAR(got[channel], converted[0][channel], 1.5) << "channel " << channel;
+    };
+    TOpeningAhead::Start(fFolder.Path().c_str());
+    fHost->Open(fFolder.Path());
+    EXPECT_EQ(fHost->Title(), "1.png - Morvalen");
+    expect_converted(Centre());
+    fHost->Press(kKeySpace);
+    fHost->Sync();
+    EXPECT_EQ(fHost->Title(), "2.png - Morvalen");
+    expect_converted(Centre());
 }
 
 TEST_F(NavigationTest, OpeningAFileShowsThatFile)

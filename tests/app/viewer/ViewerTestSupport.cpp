@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -156,13 +157,14 @@ using window_test::RunFilter;
 
 } // namespace
 
-Host::Host(BRect frame, int32 screenWidth, int32 screenHeight)
+Host::Host(BRect frame, int32 screenWidth, int32 screenHeight, float scale)
     : fSettings(std::make_unique<TempFolder>())
 {
     setenv("XDG_CONFIG_HOME", fSettings->Path().c_str(), 1);
     gPrefs = TPrefs();
     fScreen = &display::headless::Install();
     fScreen->SetScreenSize(screenWidth, screenHeight);
+    fScreen->SetScale(scale);
     fScreen->ReleaseAll();
     fWindow = new THostWindow(frame);
     fPause = std::make_shared<PauseState>();
@@ -334,7 +336,9 @@ std::string Host::Title()
 uint32 Host::ViewerPixel(int32 x, int32 y)
 {
     int32 top = 0;
-    Locked([&] { top = static_cast<int32>(Viewer()->Frame().top); });
+    Locked([&] {
+        top = static_cast<int32>(std::lround(Viewer()->Frame().top * fWindow->DeviceScale()));
+    });
     return fScreen->Pixel(fId, x, y + top);
 }
 

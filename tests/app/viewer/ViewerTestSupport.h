@@ -101,13 +101,14 @@ private:
 // A B_REFS_RECEIVED naming the file, as the application forwards it.
 BMessage RefsMessage(const std::string& path);
 
-// One viewer in one headless window. The screen's size and the window's frame
-// are chosen by the test; the settings folder is a temporary one.
+// One viewer in one headless window. The screen's size (device pixels), its
+// scale (device pixels per unit) and the window's frame (units) are chosen by
+// the test; the settings folder is a temporary one.
 class Host
 {
 public:
     explicit Host(BRect frame = BRect(100, 100, 499, 399), int32 screenWidth = 1920,
-                  int32 screenHeight = 1080);
+                  int32 screenHeight = 1080, float scale = 1);
     ~Host();
 
     display::headless::HeadlessBackend& Screen() { return *fScreen; }
@@ -150,7 +151,8 @@ public:
 
     // What the user sees.
     std::string Title();
-    // The presented pixel at (x, y) of the viewer (0xRRGGBB).
+    // The presented pixel at (x, y) of the viewer (0xRRGGBB), in device
+    // pixels from the viewer's top-left corner.
     uint32 ViewerPixel(int32 x, int32 y);
     // The four texts of the status bar: index, kind, size, scale.
     std::vector<std::string> StatusTexts();

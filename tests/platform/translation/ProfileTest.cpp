@@ -1,12 +1,15 @@
 // Images with an embedded colour profile are shown in sRGB: a wide-gamut
 // (Adobe RGB-like) profile embedded in a PNG (iCCP), a JPEG (APP2), a WebP
-// (ICCP), a TIFF (its ICC profile tag) and a HEIF (its colr box)
-// gives, for each colour, what Little CMS's own calculator (transicc) makes
-// of it; without a profile the pixels stay as stored.
+// (ICCP), a TIFF (its ICC profile tag), a HEIF (its colr box) and a JPEG XL
+// (its ICC profile) gives, for each colour, what Little CMS's own calculator
+// (transicc) makes of it; without a profile the pixels stay as stored. On a
+// screen with a profile of its own, every picture is shown in its colours.
 #include "TestImages.h"
 #include "tests/support/FixtureFiles.h"
+#include "translators/BitmapWriter.h"
 #include "translators/ColourProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -121,26 +124,14 @@ Bytes TiffWithProfile(const Image& image, const Bytes& profile)
     return test::read_file(path);
 }
 
-// What transicc makes of each colour (bounded to the sRGB cube).
-std::vector<std::array<double, 3>> Reference(const Bytes& profile)
+// What transicc makes of each colour, from `profile` (none: sRGB) to
+// `screen` (none: sRGB).
+std::vector<std::array<double, 3>> Reference(const Bytes& profile, const Bytes& screen = {})
 {
-    const std::string folder = test::temporary_folder();
-    test::write_file(folder + "/wide.icc", profile);
-    std::string input;
+    std::vector<std::array<uint8, 3>> colours;
     for (const auto& c : kColours)
-        input +=
-            std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + "\n";
-    test::write_file(folder + "/colours.txt", Bytes(input.begin(), input.end()));
-    const std::string command = "transicc -n -s -t0 -i" + folder + "/wide.icc -o'*sRGB' < " +
-                                folder + "/colours.txt 2>/dev/null";
-    std::vector<std::array<double, 3>> values;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        std::array<double, 3> v;
-        while (fscanf(out, "%lf %lf %lf", &v[0], &v[1], &v[2]) == 3)
-            values.push_back(v);
-        pclose(out);
-    }
-    return values;
+        colours.push_back({c[0], c[1], c[2]});
+    return fixture::transicc_colours(profile, screen, colours);
 }
 
 } // namespace
@@ -164,6 +155,7 @@ TEST(ColourProfile, EmbeddedWideGamutProfilesAreConvertedToSrgbAsLittleCmsDoes)
         {"WebP", WithIccpChunk(test::encode_webp(blocks, true), profile), 1.5},
         {"TIFF", TiffWithProfile(blocks, profile), 1.5},
         {"HEIF", test::encode_heif(blocks, test::HeifKind::kHEVC, profile), 6},
+        {"JPEG XL", test::encode_jxl_lossless(blocks, profile), 1.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -222,8 +214,148 @@ TEST(ColourProfile, SrgbProfilesAreTakenAsTheyAre)
     cmsToneCurve* curves[3] = {curve, curve, curve};
     const Bytes remade = bytes_of(cmsCreateRGBProfile(&white, &primaries, curves));
     cmsFreeToneCurve(curve);
-    EXPECT_FALSE(BPrivate::ProfileConversion(builtIn.data(), builtIn.size()).Converts());
-    EXPECT_FALSE(BPrivate::ProfileConversion(remade.data(), remade.size()).Converts());
+    auto converts = [](const Bytes& bytes) {
+        BMallocIO destination;
+        BPrivate::BitmapWriter out(&destination);
+        return BPrivate::ProfileConversion(bytes.data(), bytes.size(), out).Converts();
+    };
+    EXPECT_FALSE(converts(builtIn));
+    EXPECT_FALSE(converts(remade));
+    EXPECT_TRUE(converts(fixture::wide_gamut_profile()));
+
+    // A JPEG XL in sRGB (libjxl describes its pixels with a profile of its
+    // own making) is not converted either: its pixels stay as stored.
+    const Image blocks = Blocks();
+    test::Decoded jxl = test::decode(test::encode_jxl_lossless(blocks));
+    ASSERT_EQ(jxl.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*jxl.bitmap), blocks).largest, 0);
+
+    // A screen that publishes sRGB as its profile is a screen without one.
+    EXPECT_TRUE(BPrivate::screen_profile_of(builtIn.data(), builtIn.size()).empty());
+    EXPECT_TRUE(BPrivate::screen_profile_of(remade.data(), remade.size()).empty());
+}
+
+// A lossy JPEG XL with an ICC profile (kept in libjxl's own colour space):
+// its colours as transicc converts them, and its shades near black kept
+// apart, not merged as 8 bits of linear light would merge them.
+TEST(ColourProfile, LossyJpegXlWithAProfileKeepsItsColoursAndItsShades)
+{
     const Bytes wide = fixture::wide_gamut_profile();
-    EXPECT_TRUE(BPrivate::ProfileConversion(wide.data(), wide.size()).Converts());
+    const auto reference = Reference(wide);
+    ASSERT_EQ(reference.size(), kCount) << "transicc (liblcms2-utils) must be installed";
+    test::Decoded blocks = test::decode(test::encode_jxl_lossy(Blocks(), wide));
+    ASSERT_EQ(blocks.translated, B_OK);
+    const Image shown = test::image_of(*blocks.bitmap);
+    for (uint32 i = 0; i < kCount; i++) {
+        const uint8* p = shown.At(i * kBlock + kBlock / 2, kBlock / 2);
+        for (int channel = 0; channel < 3; channel++)
+            // The compression itself moves a saturated blue by up to 10.
+            EXPECT_NEAR(p[channel], reference[i][channel], 12)
+                << "colour " << i << ", channel " << channel;
+    }
+
+    // Greys 0 to 63, each in a column 8 pixels wide.
+    Image ramp{64 * 8, 16, {}};
+    ramp.rgba.resize(size_t(ramp.width) * ramp.height * 4);
+    for (uint32 y = 0; y < ramp.height; y++) {
+        for (uint32 x = 0; x < ramp.width; x++) {
+            uint8* p = ramp.At(x, y);
+            p[0] = p[1] = p[2] = uint8(x / 8);
+            p[3] = 255;
+        }
+    }
+    test::Decoded dark = test::decode(test::encode_jxl_lossy(ramp, wide));
+    ASSERT_EQ(dark.translated, B_OK);
+    const Image darkShown = test::image_of(*dark.bitmap);
+    std::vector<int> levels;
+    for (uint32 column = 0; column < 64; column++)
+        levels.push_back(darkShown.At(column * 8 + 4, 8)[1]);
+    std::sort(levels.begin(), levels.end());
+    const auto distinct = std::unique(levels.begin(), levels.end()) - levels.begin();
+    EXPECT_GE(distinct, 48) << "shades near black merged";
+}
+
+// A screen with a profile of its own: pictures with a profile go from theirs
+// to the screen's, pictures without one (of every format, whatever decodes
+// them) from sRGB to the screen's, each as transicc converts the colours.
+TEST(ColourProfile, OnAScreenWithAProfileEveryPictureIsShownInTheScreensColours)
+{
+    const Bytes wide = fixture::wide_gamut_profile();
+    const Bytes screen = fixture::monitor_profile();
+    const auto fromWide = Reference(wide, screen);
+    const auto fromSrgb = Reference({}, screen);
+    ASSERT_EQ(fromWide.size(), kCount) << "transicc (liblcms2-utils) must be installed";
+    ASSERT_EQ(fromSrgb.size(), kCount);
+    // The screen's curve changes even the grey.
+    EXPECT_GT(std::fabs(fromSrgb[2][0] - kColours[2][0]), 10);
+
+    const Image blocks = Blocks();
+    struct Case {
+        const char* label;
+        Bytes bytes;
+        const std::vector<std::array<double, 3>>* reference;
+        double tolerance;
+    } cases[] = {
+        {"PNG with a profile", WithIccp(test::encode_png(blocks, test::PngKind::kRGB8), wide),
+         &fromWide, 1.5},
+        {"JPEG XL with a profile", test::encode_jxl_lossless(blocks, wide), &fromWide, 1.5},
+        {"TIFF with a profile", TiffWithProfile(blocks, wide), &fromWide, 1.5},
+        {"PNG", test::encode_png(blocks, test::PngKind::kRGB8), &fromSrgb, 1.5},
+        {"GIF", test::encode_gif(blocks), &fromSrgb, 1.5},
+        {"JPEG XL", test::encode_jxl_lossless(blocks), &fromSrgb, 1.5},
+        {"WebP", test::encode_webp(blocks, true), &fromSrgb, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::Decoded d = test::decode_for_screen(c.bytes, screen);
+        ASSERT_EQ(d.translated, B_OK);
+        const Image shown = test::image_of(*d.bitmap);
+        for (uint32 i = 0; i < kCount; i++) {
+            const uint8* p = shown.At(i * kBlock + kBlock / 2, kBlock / 2);
+            for (int channel = 0; channel < 3; channel++)
+                EXPECT_NEAR(p[channel], (*c.reference)[i][channel], c.tolerance)
+                    << "colour " << i << ", channel " << channel;
+        }
+    }
+
+    // A large picture (converted in parts on several threads), in bands of
+    // rows: every band, its first and last rows too, as transicc has it.
+    {
+        Image bands{1024, 1200, {}};
+        bands.rgba.resize(size_t(bands.width) * bands.height * 4);
+        auto band_of = [&](uint32 y) { return y * kCount / bands.height; };
+        for (uint32 y = 0; y < bands.height; y++) {
+            for (uint32 x = 0; x < bands.width; x++) {
+                uint8* p = bands.At(x, y);
+                memcpy(p, kColours[band_of(y)], 3);
+                p[3] = 255;
+            }
+        }
+        for (const Bytes& bytes :
+             {test::encode_png(bands, test::PngKind::kRGB8), TiffWithProfile(bands, wide)}) {
+            test::Decoded d = test::decode_for_screen(bytes, screen);
+            ASSERT_EQ(d.translated, B_OK);
+            const Image shown = test::image_of(*d.bitmap);
+            const bool profiled = bytes[0] != 0x89; // the TIFF
+            for (uint32 y = 0; y < bands.height; y++) {
+                const auto& want = (profiled ? fromWide : fromSrgb)[band_of(y)];
+                for (uint32 x : {0u, bands.width - 1}) {
+                    const uint8* p = shown.At(x, y);
+                    for (int channel = 0; channel < 3; channel++)
+                        ASSERT_NEAR(p[channel], want[channel], 1.5)
+                            << (profiled ? "TIFF" : "PNG") << " row " << y << ", channel "
+                            << channel;
+                }
+            }
+        }
+    }
+
+    // A published profile that is no RGB display profile (damaged bytes, a
+    // grey one) leaves the pictures in sRGB.
+    const Bytes damaged(screen.begin(), screen.begin() + 200);
+    EXPECT_TRUE(BPrivate::screen_profile_of(damaged.data(), damaged.size()).empty());
+    test::Decoded plain =
+        test::decode_for_screen(test::encode_png(blocks, test::PngKind::kRGB8), damaged);
+    ASSERT_EQ(plain.translated, B_OK);
+    EXPECT_EQ(test::compare(test::image_of(*plain.bitmap), blocks).largest, 0);
 }

@@ -143,11 +143,13 @@ Difference compare(const Image& a, const Image& b)
 namespace
 {
 
-Decoded decode_source(BPositionIO* source)
+Decoded decode_source(BPositionIO* source, const Bytes& screenProfile = {})
 {
     Decoded result;
     BTranslatorRoster roster;
     roster.AddTranslators();
+    if (!screenProfile.empty())
+        roster.SetScreenProfile(screenProfile.data(), screenProfile.size());
     result.identified = roster.Identify(source, nullptr, &result.info, 0, nullptr, 0);
     if (result.identified != B_OK)
         return result;
@@ -170,6 +172,12 @@ Decoded decode(const Bytes& bytes)
 {
     BMemoryIO source(static_cast<const void*>(bytes.data()), bytes.size());
     return decode_source(&source);
+}
+
+Decoded decode_for_screen(const Bytes& bytes, const Bytes& screenProfile)
+{
+    BMemoryIO source(static_cast<const void*>(bytes.data()), bytes.size());
+    return decode_source(&source, screenProfile);
 }
 
 Decoded decode_path(const std::string& path)
@@ -593,7 +601,10 @@ Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile)
 
 // JPEG XL ----------------------------------------------------------------
 
-Bytes encode_jxl_lossless(const Image& image)
+namespace
+{
+
+Bytes encode_jxl(const Image& image, const Bytes& profile, bool lossless)
 {
     JxlEncoder* enc = JxlEncoderCreate(nullptr);
     JxlBasicInfo info;
@@ -604,13 +615,20 @@ Bytes encode_jxl_lossless(const Image& image)
     info.num_color_channels = 3;
     info.num_extra_channels = 1;
     info.alpha_bits = 8;
-    info.uses_original_profile = JXL_TRUE;
+    info.uses_original_profile = lossless ? JXL_TRUE : JXL_FALSE;
     JxlEncoderSetBasicInfo(enc, &info);
-    JxlColorEncoding color;
-    JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
-    JxlEncoderSetColorEncoding(enc, &color);
+    if (profile.empty()) {
+        JxlColorEncoding color;
+        JxlColorEncodingSetToSRGB(&color, JXL_FALSE);
+        JxlEncoderSetColorEncoding(enc, &color);
+    } else if (JxlEncoderSetICCProfile(enc, profile.data(), profile.size()) != JXL_ENC_SUCCESS) {
+        throw std::runtime_error("libjxl refused the profile");
+    }
     JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(enc, nullptr);
-    JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    if (lossless)
+        JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    else
+        JxlEncoderSetFrameDistance(settings, 0.5f);
     JxlPixelFormat format = {4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
     if (JxlEncoderAddImageFrame(settings, &format, image.rgba.data(), image.rgba.size()) !=
         JXL_ENC_SUCCESS)
@@ -631,6 +649,18 @@ Bytes encode_jxl_lossless(const Image& image)
     if (status != JXL_ENC_SUCCESS)
         throw std::runtime_error("libjxl failed");
     return bytes;
+}
+
+} // namespace
+
+Bytes encode_jxl_lossless(const Image& image, const Bytes& profile)
+{
+    return encode_jxl(image, profile, true);
+}
+
+Bytes encode_jxl_lossy(const Image& image, const Bytes& profile)
+{
+    return encode_jxl(image, profile, false);
 }
 
 } // namespace test

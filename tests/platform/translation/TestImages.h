@@ -55,6 +55,8 @@ struct Decoded {
 // (also what a source cut short gave), with a roster of the default
 // translators.
 Decoded decode(const Bytes& bytes);
+// Decoded for a screen with that ICC profile (BTranslatorRoster::SetScreenProfile).
+Decoded decode_for_screen(const Bytes& bytes, const Bytes& screenProfile);
 Decoded decode_path(const std::string& path); // through a BFile
 
 Bytes read_file(const std::string& path);
@@ -84,6 +86,9 @@ enum class HeifKind { kHEVC, kAV1 };
 // With a profile, the ICC profile the file carries.
 Bytes encode_heif(const Image& image, HeifKind kind, const Bytes& profile = {});
 
-Bytes encode_jxl_lossless(const Image& image);
+// With an ICC profile when one is given, sRGB otherwise.
+Bytes encode_jxl_lossless(const Image& image, const Bytes& profile = {});
+// Lossy, in libjxl's own colour space, with the ICC profile of the original.
+Bytes encode_jxl_lossy(const Image& image, const Bytes& profile);
 
 } // namespace test

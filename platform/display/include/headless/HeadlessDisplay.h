@@ -68,8 +68,10 @@ public:
                            Box changed) override;
     bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
                    Box area) override;
+    float Scale() override;
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override;
+    std::shared_ptr<const std::vector<uint8>> ScreenProfile() override;
     void SetTextInputArea(WindowId id, Box area) override;
 
     void SetIcon(const Surface& icon) override;
@@ -83,8 +85,13 @@ public:
     uint32 IconPixel(int32 x, int32 y);
 
     void SetScreenSize(int32 width, int32 height);
+    // The desktop's scale (see Backend::Scale) for windows made from now on;
+    // 1 at first. Frames, pointer positions and pixels stay device pixels.
+    void SetScale(float scale);
     // Monitors beside the main screen, in screen coordinates.
     void SetOtherMonitors(std::vector<Box> monitors);
+    // The profile the desktop publishes for the screen; empty: none.
+    void SetScreenProfile(std::vector<uint8> profile);
 
     std::vector<WindowId> Windows();
     // The first window with this title, kNoWindow if none.
@@ -151,7 +158,9 @@ private:
     std::map<WindowId, Window> fWindows;
     WindowId fActive = kNoWindow;
     Box fScreen{0, 0, 1920, 1080};
+    float fScale = 1;
     std::vector<Box> fOtherMonitors;
+    std::shared_ptr<const std::vector<uint8>> fScreenProfile;
     std::vector<uint8> fIcon;
     int32 fIconWidth = 0;
     int32 fIconHeight = 0;

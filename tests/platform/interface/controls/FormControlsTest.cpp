@@ -755,4 +755,54 @@ TEST_F(FormControls, MenuFieldShowsTheMarkedItemAndOpensFromTheKeyboard)
     EXPECT_NE(Focus(), field);
 }
 
+TEST_F(FormControls, MenuFieldOpensOnItsChoiceSoThatTheArrowsMoveFromThere)
+{
+    auto* menu = new BPopUpMenu("Select...");
+    const char* labels[3] = {"(a)", "a) ", "a - "};
+    for (int32 i = 0; i < 3; i++) {
+        auto* message = new BMessage('pfmt');
+        message->AddInt32("index", i);
+        menu->AddItem(new BMenuItem(labels[i], message));
+    }
+    auto* field = Add(new BMenuField(BRect(10, 10, 215, 35), "format", "Format: ", menu, true));
+    Locked([&] { menu->SetTargetForItems(fRecorder); });
+    ShowWindow();
+
+    struct Case {
+        int32 marked; // -1: nothing marked
+        std::vector<uint8> keys;
+        int32 chosen;
+    };
+    const Case cases[] = {
+        {0, {kKeyDown, kKeyEnter}, 1},            // the one after the first choice
+        {0, {kKeyEnter}, 0},                      // Enter keeps the choice
+        {1, {kKeyUp, kKeyEnter}, 0},              // the one before
+        {2, {kKeyDown, kKeyEnter}, 0},            // on past the last to the first
+        {-1, {kKeyDown, kKeyDown, kKeyEnter}, 1}, // without a choice, from the top
+    };
+    int32 received = 0;
+    for (const Case& c : cases) {
+        Locked([&] {
+            if (c.marked >= 0)
+                menu->ItemAt(c.marked)->SetMarked(true);
+            else if (BMenuItem* marked = menu->FindMarked())
+                marked->SetMarked(false);
+            field->MakeFocus(true);
+        });
+        fScreen->KeyDown(fId, kKeySpace, system_time(), 0, 0);
+        fScreen->KeyUp(fId, kKeySpace, system_time(), 0);
+        ASSERT_TRUE(WaitUntil([&] { return fScreen->Windows().size() >= 2; })) << c.marked;
+        for (uint8 key : c.keys) {
+            fScreen->KeyDown(fId, key, system_time(), 0, 0);
+            fScreen->KeyUp(fId, key, system_time(), 0);
+        }
+        BMessage chosen;
+        ASSERT_TRUE(fRecorder->WaitFor('pfmt', &chosen, ++received)) << c.marked;
+        Sync();
+        EXPECT_EQ(chosen.GetInt32("index", -1), c.chosen) << "marked " << c.marked;
+        EXPECT_TRUE(menu->ItemAt(c.chosen)->IsMarked()) << c.marked;
+        ASSERT_TRUE(WaitUntil([&] { return fScreen->Windows().size() == 1; })) << c.marked;
+    }
+}
+
 } // namespace

@@ -903,4 +903,42 @@ TEST_F(PopUp, AFloodOfMovesOverTheWaitingWindowCannotBlockTheChoice)
     delete popup;
 }
 
+TEST_F(PopUp, AMenuWindowQuitFromAnotherThreadEndsTheWaitAndGivesTheMenuBack)
+{
+    BPopUpMenu* popup = MakePopUp();
+    std::promise<BMenuItem*> first;
+    auto* caller = new Caller(popup, &first);
+    BMessenger callerMessenger(caller);
+    caller->Show();
+    caller->PostMessage('open');
+    ASSERT_NE(WaitShown(), display::kNoWindow);
+    // The application, ending, quits every window left from its own thread,
+    // the menu's among them, while the caller waits in Go().
+    ASSERT_TRUE(popup->LockLooper());
+    popup->Window()->Quit();
+    auto got = first.get_future();
+    ASSERT_EQ(got.wait_for(kWatchdog), std::future_status::ready);
+    EXPECT_EQ(got.get(), nullptr);
+    EXPECT_EQ(MenuWindow("Choices"), display::kNoWindow);
+    Quit(callerMessenger, caller);
+
+    // The menu came back whole: it opens again and its items are chosen.
+    EXPECT_EQ(popup->CountItems(), 3);
+    std::promise<BMenuItem*> second;
+    caller = new Caller(popup, &second);
+    callerMessenger = BMessenger(caller);
+    caller->Show();
+    caller->PostMessage('open');
+    const display::WindowId id = WaitShown();
+    ASSERT_NE(id, display::kNoWindow);
+    BPoint two = Centre(popup->ItemAt(1)->Frame());
+    fScreen->MouseDown(id, two.x, two.y, B_PRIMARY_MOUSE_BUTTON, 1, system_time());
+    fScreen->MouseUp(id, two.x, two.y, system_time());
+    auto again = second.get_future();
+    ASSERT_EQ(again.wait_for(kWatchdog), std::future_status::ready);
+    EXPECT_EQ(again.get(), popup->ItemAt(1));
+    Quit(callerMessenger, caller);
+    delete popup;
+}
+
 } // namespace
