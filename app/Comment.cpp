@@ -391,10 +391,17 @@ int32 TComment::MaxBoxLines(float lineHeight, float padding) const
                              fitting, static_cast<float>(std::numeric_limits<int32>::max() / 2)));
 }
 
+BFont TComment::PreferredFont()
+{
+    BFont font;
+    font.SetFamilyAndStyle(gPrefs.fCommentFontFamily.c_str(), nullptr);
+    font.SetSize(comment_font_size());
+    return font;
+}
+
 status_t TComment::SetFont()
 {
-    fFont.SetFamilyAndStyle(gPrefs.fCommentFontFamily.c_str(), nullptr);
-    fFont.SetSize(comment_font_size());
+    fFont = PreferredFont();
     ApplyFont();
     Resize(fWidth);
     return B_OK;

@@ -120,6 +120,8 @@ public:
     // Takes the comment font's family and size from gPrefs, applies them and
     // lays the text out again. Always B_OK.
     status_t SetFont();
+    // The font the preferences ask for.
+    static BFont PreferredFont();
     // Applies the font to the layout engine and the box's drawing view.
     // Always B_OK.
     status_t ApplyFont();

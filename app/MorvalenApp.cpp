@@ -7,6 +7,7 @@
 
 #include <AppDefs.h>
 #include <FilePanel.h>
+#include <Font.h>
 #include <Locale.h>
 #include <Message.h>
 #include <Messenger.h>
@@ -14,11 +15,14 @@
 #include <String.h>
 #include <Window.h>
 
+#include "app/Comment.h"
 #include "app/Common.h"
 #include "app/Image.h"
+#include "app/MorvalenView.h"
 #include "app/MorvalenWindow.h"
 #include "app/OpeningAhead.h"
 #include "app/ProgramIcon.h"
+#include "app/VPMorvalenView.h"
 #include "dialogs/PrefsWindow.h"
 #include "dialogs/PropertyWindow.h"
 #include "toolkit/VELTRAAbout.h"
@@ -33,6 +37,10 @@ namespace
 // How long the Open command waits for the main window to learn which folder
 // the panel starts in.
 constexpr bigtime_t kPanelFolderLockTimeout = 200000;
+
+// How long the main window waits, before it shows, for the image decoded
+// ahead to learn its size.
+constexpr bigtime_t kFirstImageWait = 10000;
 
 std::string product_text(const char* key)
 {
@@ -91,6 +99,14 @@ TMorvalenApp::TMorvalenApp() : BApplication(gAppSignature)
             frame = usable_main_window_frame(gExitStates.fWindowFrame, other.Frame());
     }
     fMainWindow = new TMorvalenWindow(frame);
+    // When the first image is decoded by now, or in a moment, the window
+    // comes up at the frame it will have for it, rather than at the stored
+    // frame to change a moment later.
+    BRect imageBounds;
+    if (TOpeningAhead::FirstImageBounds(kFirstImageWait, &imageBounds) && fMainWindow->Lock()) {
+        fMainWindow->Viewer()->FitWindowAhead(imageBounds);
+        fMainWindow->Unlock();
+    }
     fMainWindow->Show();
 }
 
@@ -339,9 +355,19 @@ int morvalen_main(int argc, char** argv)
             break;
         }
     }
+    // The fonts of the main window's menus and status texts are read while
+    // the display comes up (the settings wait for it: the chord that resets
+    // them is read from the keyboard).
+    const BFont statusFont = TStatusView::TextFont();
+    const BFont* fonts[] = {be_plain_font, be_bold_font, &statusFont};
+    prepare_fonts(fonts, 3);
     gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
     gExitStates.LoadFromFile();
     gPrefs.LoadFromFile();
+    // The comment's font is known now; it is needed once the image is shown.
+    const BFont commentFont = TComment::PreferredFont();
+    const BFont* commentFonts[] = {&commentFont};
+    prepare_fonts(commentFonts, 1);
     gIAPs.SetAppSignatureRef(gAppSignature);
     gIAPs.AddItem(new TIAPItemAccKeyFormat);
     gIAPs.AddItem(new TIAPItemFlatToolBar);

@@ -185,6 +185,9 @@ void TMorvalenView::MessageReceived(BMessage* message)
     case kMsgLaunchLoadThread:
         LaunchLoadThreadRqtd(message);
         break;
+    case kMsgLoaderIdle:
+        LoaderIdle(message);
+        break;
     default:
         if (PrefChanged(message->what))
             break;

@@ -52,6 +52,9 @@ inline constexpr uint32 kMsgDisplayOption = 'dspo';
 inline constexpr uint32 kMsgEnableComment = 'encm';
 inline constexpr uint32 kMsgLaunchLoadThread = 'lltr'; // int32 "Delta"
 inline constexpr char kFieldDelta[] = "Delta";
+// To the viewer itself, behind what a new loader's start left queued: the
+// window has nothing left to do (int32 "Thread": the loader).
+inline constexpr uint32 kMsgLoaderIdle = 'lidl';
 // To the main window: the recent-files list adds or removes "refs".
 inline constexpr uint32 kMsgAddHistory = '_ahr';
 inline constexpr uint32 kMsgRemoveHistory = '_rhr';
@@ -103,6 +106,7 @@ public:
     // --- Loading and cache ---
     status_t LaunchLoadThread(int32 delta);
     void LaunchLoadThreadRqtd(BMessage* message);
+    void LoaderIdle(BMessage* message);
     void ImageLoaded(BMessage* message);
     bool IsCacheHit(uint32 index, int32* slot);
     void SuspendLoadThreads();
@@ -111,6 +115,11 @@ public:
 
     // --- Layout ---
     void ResizeWindow(TImage* image);
+    // Under "Fit Window to Image", gives the window (not yet showing an
+    // image) the frame it will have for a picture of these bounds (in
+    // pixels, as decoded), so that it need not grow once the image is
+    // shown; other options leave it.
+    void FitWindowAhead(BRect imageBounds);
     void ShowScrollBars(BRect image, BRect area);
     void ShowScrollBarV();
     void ShowScrollBarH();
@@ -119,6 +128,12 @@ public:
     void ResetScrollBarPosition();
     void ResizeOffscreen();
     void SetFullScreen(bool on);
+    // "Fit Window to Image" outside full screen: the window's size for an
+    // image whose display copy and decoded picture have these bounds (in
+    // units), with the scroll bars it needs shown when showBars says so.
+    void FitWindowTo(BRect displayed, BRect original, bool showBars);
+    // The scroll bars an image of these bounds needs in the area.
+    void NeededScrollBars(BRect image, BRect area, bool* needH, bool* needV) const;
     void PrefDisplayOptionChanged();
     void MItemDisplayOptionClicked(BMessage* message);
     void MItemFullScreenClicked() { SetFullScreen(!fFullScreen); }

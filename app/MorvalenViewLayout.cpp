@@ -93,23 +93,30 @@ void TMorvalenView::ShowScrollBarV()
     fScrollBarV->Show();
 }
 
+void TMorvalenView::NeededScrollBars(BRect image, BRect area, bool* needH, bool* needV) const
+{
+    // A bar shown makes room for the other one, hence two rounds.
+    const float dw = image.Width();
+    const float dh = image.Height();
+    const float top = ViewTop();
+    *needH = false;
+    *needV = false;
+    for (int round = 0; round < 2; round++) {
+        if (area.Width() < dw + (*needV ? kBarThickness : 0))
+            *needH = true;
+        if (dh + top + kStatusBarHeight + (*needH ? kHScrollBarExtra : 0) > area.Height())
+            *needV = true;
+    }
+}
+
 void TMorvalenView::ShowScrollBars(BRect image, BRect area)
 {
     // The bars the image needs are decided first and only the ones that
     // change are shown or hidden: a bar that stays (the next picture of a
-    // folder mostly has the same size) is not drawn again. A bar shown
-    // makes room for the other one, hence two rounds.
-    const float dw = image.Width();
-    const float dh = image.Height();
-    const float top = ViewTop();
+    // folder mostly has the same size) is not drawn again.
     bool needH = false;
     bool needV = false;
-    for (int round = 0; round < 2; round++) {
-        if (area.Width() < dw + (needV ? kBarThickness : 0))
-            needH = true;
-        if (dh + top + kStatusBarHeight + (needH ? kHScrollBarExtra : 0) > area.Height())
-            needV = true;
-    }
+    NeededScrollBars(image, area, &needH, &needV);
     if (!(needH && needV) && !fCornerView->IsHidden())
         fCornerView->Hide();
     for (TScrollBar* bar : {fScrollBarH, fScrollBarV}) {
@@ -252,15 +259,36 @@ void TMorvalenView::ResizeWindow(TImage* image)
         FrameResized(Bounds().Width(), Bounds().Height());
         return;
     }
+    FitWindowTo(DisplayBounds(image), ToUnits(image->OrgImage()->Bounds()), true);
+    FrameResized(Bounds().Width(), Bounds().Height());
+}
+
+void TMorvalenView::FitWindowAhead(BRect imageBounds)
+{
+    if (Window() == nullptr || fFullScreen || fCurrentImage != nullptr ||
+        gPrefs.fDisplayOption != kDispOptFitWindowToImage || !imageBounds.IsValid())
+        return;
+    // Under this option the display copy is the picture as decoded, one
+    // pixel per device pixel. The bars come with the image.
+    const BRect units = ToUnits(imageBounds);
+    FitWindowTo(units, units, false);
+}
+
+void TMorvalenView::FitWindowTo(BRect displayed, BRect original, bool showBars)
+{
     BRect screen = BScreen(Window()).Frame();
     screen.right -= 10;
     screen.bottom -= 30;
-    ShowScrollBars(DisplayBounds(image), screen);
-    const BRect original = ToUnits(image->OrgImage()->Bounds());
-    float width = original.Width() + BarsWidth();
+    bool needH = false;
+    bool needV = false;
+    NeededScrollBars(displayed, screen, &needH, &needV);
+    if (showBars)
+        ShowScrollBars(displayed, screen);
+    float width = original.Width() + (needV ? kBarThickness : 0);
     if (width > screen.Width())
         width = screen.Width();
-    float height = original.Height() + ViewTop() + BarsHeight();
+    float height =
+        original.Height() + ViewTop() + kStatusBarHeight + (needH ? kHScrollBarExtra : 0);
     if (height > screen.Height())
         height = screen.Height();
     Window()->ResizeTo(width, height);
@@ -271,7 +299,6 @@ void TMorvalenView::ResizeWindow(TImage* image)
     }
     if (frame.bottom > screen.bottom + 25)
         Window()->MoveTo(frame.left, screen.bottom + 25 - frame.Height());
-    FrameResized(Bounds().Width(), Bounds().Height());
 }
 
 void TMorvalenView::SetFullScreen(bool on)

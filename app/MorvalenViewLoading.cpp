@@ -5,6 +5,7 @@
 #include <Message.h>
 #include <MessageRunner.h>
 #include <Messenger.h>
+#include <OS.h>
 
 #include <algorithm>
 
@@ -148,7 +149,28 @@ status_t TMorvalenView::LaunchLoadThread(int32 delta)
     loader->SetCommentSettings(TCommentSettings::FromPrefs());
     fLoadThreads.push_back(loader);
     ResumeLoadThreads();
+    // Once the window has done what is queued, the loader need not leave
+    // it the processor any more.
+    if (Window() != nullptr) {
+        BMessage idle(kMsgLoaderIdle);
+        idle.AddInt32(kFieldThread, loader->ThreadID());
+        Window()->PostMessage(&idle, this);
+    }
     return B_OK;
+}
+
+void TMorvalenView::LoaderIdle(BMessage* message)
+{
+    int32 thread = 0;
+    if (message->FindInt32(kFieldThread, &thread) != B_OK)
+        return;
+    TLoadThread* loader = FindLoadThread(thread);
+    if (loader == nullptr || thread == fWaitingThread)
+        return;
+    // A loader lowered for a decoding on the window's thread stays low.
+    thread_info info = {};
+    if (get_thread_info(thread, &info) == B_OK && info.priority == kLoaderPriority)
+        loader->SetPriority(kIdleWindowLoaderPriority);
 }
 
 void TMorvalenView::LaunchLoadThreadRqtd(BMessage* message)

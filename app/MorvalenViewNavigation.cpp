@@ -80,7 +80,13 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
     // The first opening may have been done ahead, while the window came up.
     std::unique_ptr<TOpeningAhead> ahead = TOpeningAhead::Take(ref);
     fOpeningAhead = ahead.get();
-    fNames = ahead != nullptr ? ahead->Names() : list_folder_entries(ref);
+    // A folder's first entry may be no image: the search from it then
+    // passes over what the listing found to be none.
+    std::unique_ptr<TListingHints> hints;
+    if (ahead != nullptr)
+        fNames = ahead->Names();
+    else
+        fNames = list_folder_entries(ref, BEntry(&ref, false).IsDirectory() ? &hints : nullptr);
 
     BEntry entry(&ref, false);
     BPath ownPath;
@@ -95,7 +101,8 @@ void TMorvalenView::SetFolder(const entry_ref& ref)
         translator_info info = {};
         status_t searched = B_ERROR;
         if (ahead == nullptr || !ahead->SearchedFrom(fIndex, &searched, &found, &info))
-            searched = GetNextImageIndex(&found, fRoster, &info);
+            searched = GetNextImageIndex(&found, fRoster, &info, hints.get());
+        hints.reset();
         if (searched == B_OK)
             SetCurrentImage(found, &info);
     }

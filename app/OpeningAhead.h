@@ -17,6 +17,8 @@
 #include <thread>
 
 #include <EntryRef.h>
+#include <OS.h>
+#include <Rect.h>
 #include <SupportDefs.h>
 #include <TranslationDefs.h>
 
@@ -26,7 +28,11 @@ class TImage;
 
 // The entries of the folder that ref names, or of the folder that holds the
 // entry ref names, as full paths sorted byte-wise (links not followed).
-TNameList list_folder_entries(const entry_ref& ref);
+// With hints, also what the listing learns of the entries for the search
+// that opens the folder (see TListingHints); it goes on learning on threads
+// of its own until *hints is deleted.
+TNameList list_folder_entries(const entry_ref& ref,
+                              std::unique_ptr<TListingHints>* hints = nullptr);
 
 class TOpeningAhead
 {
@@ -44,6 +50,11 @@ public:
 
     // Ends the work if nobody took it (waiting for the thread) and frees it.
     static void Discard();
+
+    // The bounds of the image decoded ahead, when its decoding has ended
+    // within timeout with an image; false otherwise. Main thread, before the
+    // work is taken.
+    static bool FirstImageBounds(bigtime_t timeout, BRect* bounds);
 
     ~TOpeningAhead();
     TOpeningAhead(const TOpeningAhead&) = delete;

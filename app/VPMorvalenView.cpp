@@ -35,18 +35,10 @@ constexpr uint32 kSerialTests = 32;
 // Entries a search thread takes at a time.
 constexpr uint32 kTestsPerChunk = 128;
 
-// What stat tells about a file without opening it: a file that is not a
-// regular one is refused by BFile, and one of no bytes has nothing for a
-// translator to recognise.
-bool cannot_be_image(const struct stat& st)
-{
-    return !S_ISREG(st.st_mode) || st.st_size == 0;
-}
-
 bool cannot_be_image(const std::string& path)
 {
     struct stat st;
-    return stat(path.c_str(), &st) != 0 || cannot_be_image(st);
+    return stat(path.c_str(), &st) != 0 || TImageList::CannotBeImage(st);
 }
 
 // The folder of the entries a search thread tests, kept open: a stat
@@ -77,7 +69,7 @@ public:
         struct stat st;
         if (fFD < 0 || fstatat(fFD, path.c_str() + slash + 1, &st, 0) != 0)
             return cannot_be_image(path);
-        return cannot_be_image(st);
+        return TImageList::CannotBeImage(st);
     }
 
 private:
@@ -93,6 +85,11 @@ int32 search_threads()
 
 } // namespace
 
+bool TImageList::CannotBeImage(const struct stat& st)
+{
+    return !S_ISREG(st.st_mode) || st.st_size == 0;
+}
+
 bool TImageList::IsImage(const std::string& path, BTranslatorRoster* roster, translator_info* out)
 {
     if (cannot_be_image(path))
@@ -104,7 +101,7 @@ bool TImageList::IsImage(const std::string& path, BTranslatorRoster* roster, tra
 }
 
 status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
-                                   long delta)
+                                   long delta, TListingHints* hints)
 {
     if (fNames.empty())
         return B_ERROR;
@@ -118,13 +115,20 @@ status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, tra
         count = (delta > 0 ? last - first : first) / stride + 1;
     }
     auto position_at = [&](uint32 i) { return first + i * step; };
+    auto known_no_image = [&](uint32 i) {
+        return hints != nullptr && hints->KnownNoImage(position_at(i));
+    };
 
     uint32 i = 0;
+    uint32 tested = 0;
     while (i < count) {
-        if (i < kSerialTests || search_threads() == 1) {
-            if (IsImage(fNames[position_at(i)], roster, out)) {
-                *found = position_at(i);
-                return B_OK;
+        if (tested < kSerialTests || search_threads() == 1) {
+            if (!known_no_image(i)) {
+                tested++;
+                if (IsImage(fNames[position_at(i)], roster, out)) {
+                    *found = position_at(i);
+                    return B_OK;
+                }
             }
             i++;
             continue;
@@ -148,6 +152,8 @@ status_t TImageList::GetImageIndex(uint32* found, BTranslatorRoster* roster, tra
                     return;
                 const uint32 end = std::min(count, start + kTestsPerChunk);
                 for (uint32 k = start; k < end && k < best.load(); k++) {
+                    if (known_no_image(k))
+                        continue;
                     const std::string& path = fNames[position_at(k)];
                     if (!folder.CannotBeImage(path) && IsImage(path, &own, &info)) {
                         uint32 seen = best.load();
@@ -345,6 +351,13 @@ constexpr StatusField kStatusFields[] = {
 
 // The size of the status texts, in pixels.
 constexpr float kStatusFontSize = 10;
+
+BFont TStatusView::TextFont()
+{
+    BFont font(be_plain_font);
+    font.SetSize(kStatusFontSize);
+    return font;
+}
 
 TStatusView::TStatusView(BRect frame)
     : TBasicView(frame, "StatusView", B_FOLLOW_LEFT_RIGHT | B_FOLLOW_BOTTOM, B_WILL_DRAW)

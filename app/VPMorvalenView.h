@@ -26,6 +26,7 @@ class BBox;
 class BStringView;
 class BTranslatorRoster;
 class TImage;
+struct stat;
 
 // The position of a list that has none yet (all bits set).
 inline constexpr uint32 kNoIndex = 0xFFFFFFFF;
@@ -38,9 +39,11 @@ inline constexpr char kFieldThread[] = "Thread";
 inline constexpr char kFieldImage[] = "Image";
 inline constexpr char kFieldFailedFile[] = "FailedFile";
 
-// The priorities of a loader: while it runs in the background, while the
-// user waits for its image, and while the window's thread decodes itself.
+// The priorities of a loader: while it runs in the background, once the
+// window has nothing else to do, while the user waits for its image, and
+// while the window's thread decodes itself.
 inline constexpr int32 kLoaderPriority = 5;
+inline constexpr int32 kIdleWindowLoaderPriority = 10;
 inline constexpr int32 kAwaitedLoaderPriority = 20;
 inline constexpr int32 kSuspendedLoaderPriority = 1;
 
@@ -69,6 +72,19 @@ private:
     std::shared_ptr<const std::vector<std::string>> fNames;
 };
 
+// What the listing of a folder learnt of its entries while it read them,
+// for the search that opens the folder: which entries could not be images
+// when the folder was listed (no regular file, or one of no bytes), so that
+// the search need not ask the file system again for each.
+class TListingHints
+{
+public:
+    virtual ~TListingHints() = default;
+    // True when the entry at this position of the listed names was found to
+    // be no image. Any thread.
+    virtual bool KnownNoImage(uint32 position) = 0;
+};
+
 class TImageList
 {
 public:
@@ -80,15 +96,22 @@ public:
     // identified by the roster without any hint, with the group
     // B_TRANSLATOR_BITMAP. Fills out. Nothing is remembered between calls.
     static bool IsImage(const std::string& path, BTranslatorRoster* roster, translator_info* out);
+    // What the file's status tells without opening it: a file that is not
+    // a regular one is refused by BFile, and one of no bytes has nothing
+    // for a translator to recognise.
+    static bool CannotBeImage(const struct stat& st);
 
     // Searches from the index in steps of delta (uint32 arithmetic, no
     // wrapping) for the next entry that is an image: B_OK with its position
     // in *found and out filled by its test, B_ERROR at the end of the list.
+    // The entries that hints (of the listing of these names) knows to be no
+    // images are passed over untested.
     status_t GetImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
-                           long delta);
-    status_t GetNextImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out)
+                           long delta, TListingHints* hints = nullptr);
+    status_t GetNextImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out,
+                               TListingHints* hints = nullptr)
     {
-        return GetImageIndex(found, roster, out, 1);
+        return GetImageIndex(found, roster, out, 1, hints);
     }
     status_t GetPrevImageIndex(uint32* found, BTranslatorRoster* roster, translator_info* out)
     {
@@ -203,6 +226,8 @@ public:
     void PrepareNeighbours(uint32 index, uint32 count);
     void SetScale(TImage* image);
     void Clear();
+    // The font of the status texts (the plain font, smaller).
+    static BFont TextFont();
 
 private:
     void LayoutFields();

@@ -1,6 +1,7 @@
 #include "toolkit/Archivable.h"
 
 #include <cstring>
+#include <string>
 
 #include <AtomicFile.h>
 #include <Entry.h>
@@ -33,11 +34,44 @@ status_t TArchivable::Load(const BEntry& entry)
     return Unarchive(archive) == B_OK ? B_OK : B_ERROR;
 }
 
+// Records up to this size are compared with the file before it is written.
+constexpr ssize_t kComparedSize = 1 << 20;
+
+// Whether entry is a file (not a link) that holds exactly these bytes.
+static bool holds_exactly(const BEntry& entry, const std::string& bytes)
+{
+    if (!entry.IsFile())
+        return false;
+    BFile file(&entry, B_READ_ONLY);
+    off_t size = 0;
+    if (file.InitCheck() != B_OK || file.GetSize(&size) != B_OK ||
+        size != static_cast<off_t>(bytes.size()))
+        return false;
+    std::string held(bytes.size(), '\0');
+    size_t done = 0;
+    while (done < held.size()) {
+        const ssize_t n = file.Read(held.data() + done, held.size() - done);
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return held == bytes;
+}
+
 status_t TArchivable::Save(const BEntry& entry)
 {
     BMessage archive(0);
     if (Archive(&archive) != B_OK)
         return B_ERROR;
+    // A file that holds these bytes already is left as it is: writing it
+    // again, down to the disk, would change nothing and can take long on a
+    // busy disk (the recent-files list is saved as the main window opens).
+    const ssize_t size = archive.FlattenedSize();
+    if (size > 0 && size <= kComparedSize) {
+        std::string bytes(static_cast<size_t>(size), '\0');
+        if (archive.Flatten(bytes.data(), size) == B_OK && holds_exactly(entry, bytes))
+            return B_OK;
+    }
     BAtomicFile file(&entry);
     if (file.InitCheck() != B_OK)
         return B_ERROR;

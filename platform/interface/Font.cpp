@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fontconfig/fontconfig.h>
@@ -195,4 +196,31 @@ status_t get_font_style(const char* family, int32 index, font_style* name, uint3
         return B_OK;
     }
     return B_BAD_VALUE;
+}
+
+std::shared_future<void> prepare_fonts(const BFont* const* fonts, int32 count)
+{
+    std::vector<BFont> copies;
+    for (int32 i = 0; fonts != nullptr && i < count; i++) {
+        if (fonts[i] != nullptr)
+            copies.push_back(*fonts[i]);
+    }
+    std::promise<void> done;
+    std::shared_future<void> ready = done.get_future().share();
+    // Nobody needs to wait for it: everything it fills is shared under the
+    // text lock, and whoever needs a font first just waits there.
+    std::thread([copies = std::move(copies), done = std::move(done)]() mutable {
+        count_font_families();
+        char letters[0x7f - 0x20 + 1];
+        for (int c = 0x20; c < 0x7f; c++)
+            letters[c - 0x20] = static_cast<char>(c);
+        letters[sizeof(letters) - 1] = '\0';
+        for (const BFont& font : copies) {
+            font_height height;
+            font.GetHeight(&height);
+            interface_private::RenderAside(font, letters);
+        }
+        done.set_value();
+    }).detach();
+    return ready;
 }

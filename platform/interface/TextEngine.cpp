@@ -277,4 +277,21 @@ float TextWidth(const BFont& font, const char* text, int32 length)
     return logical.width / float(PANGO_SCALE);
 }
 
+void RenderAside(const BFont& font, const char* text)
+{
+    std::lock_guard lock(TextLock());
+    PangoLayout* layout = MakeLayout(font, text, static_cast<int32>(strlen(text)));
+    PangoRectangle logical;
+    pango_layout_get_pixel_extents(layout, nullptr, &logical);
+    cairo_surface_t* surface = cairo_image_surface_create(
+        CAIRO_FORMAT_A8, std::max(logical.width, 1), std::max(logical.height, 1));
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        cairo_t* cr = cairo_create(surface);
+        pango_cairo_show_layout(cr, layout);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(surface);
+    g_object_unref(layout);
+}
+
 } // namespace interface_private

@@ -36,5 +36,8 @@ std::string WithReplacementCharacters(const std::string& text);
 
 void FontHeight(const BFont& font, font_height* height);
 float TextWidth(const BFont& font, const char* text, int32 length);
+// Lays the text out in the font and renders it into a surface of its own,
+// which leaves the font's faces and glyphs in the caches.
+void RenderAside(const BFont& font, const char* text);
 
 } // namespace interface_private

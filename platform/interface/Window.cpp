@@ -92,6 +92,8 @@ constexpr size_t kMaxInvalidParts = 8;
 
 // Asks the window to redraw; carries nothing.
 constexpr uint32 kMsgUpdate = '_UPD';
+// The display lost what the window showed.
+constexpr uint32 kMsgFrameLost = '_FRL';
 
 uint64 ShortcutKey(uint32 key, uint32 modifiers)
 {
@@ -242,6 +244,9 @@ public:
             message.what = B_WINDOW_ACTIVATED;
             message.AddInt64("when", e.when);
             message.AddBool("active", e.type == display::EventType::Activated);
+            break;
+        case display::EventType::FrameLost:
+            message.what = kMsgFrameLost;
             break;
         }
         // Never block the display for long: a move that finds the queue
@@ -590,6 +595,13 @@ void BWindow::DispatchMessage(BMessage* message, BHandler* target)
         break;
     case kMsgUpdate:
         return;
+    case kMsgFrameLost:
+        // The whole frame goes to the screen again once the message is done.
+        if (target == this) {
+            fPresentArea = Union(fPresentArea, Bounds());
+            return;
+        }
+        break;
     default:
         break;
     }

@@ -46,5 +46,14 @@ press space "  32 0x5e 0x0"
 grep -qx "activation token: none" "$E2E_WORK/program.log" ||
     { echo "the activation token is left for the program's children" >&2; fail=1; }
 
+# Made larger from outside, the window gets a new surface from the window
+# system: what it drew shows again in it, not only the part it gained.
+xdotool windowsize "$w" 480 360
+e2e_wait_pixels "$shot" 60 60 255,0,0 239 140 0,0,255 || true
+expect 60 60 255,0,0
+expect 139 99 255,0,0
+expect 140 99 216,216,216
+expect 40 140 0,0,255
+expect 239 140 0,0,255
 [ "$fail" -eq 0 ] || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 echo "ok"

@@ -2,7 +2,10 @@
 #include "toolkit/Archivable.h"
 #include "toolkit/VELTRAUtils.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include <DataIO.h>
@@ -160,6 +163,46 @@ TEST_F(SettingsTest, RoundTripKeepsEveryField)
     TSample loaded;
     ASSERT_EQ(loaded.Load(entry), B_OK);
     EXPECT_TRUE(loaded == saved);
+}
+
+TEST_F(SettingsTest, SavingWhatTheFileHoldsLeavesTheFileAsItIs)
+{
+    BEntry entry = Entry("sample.arc");
+    const std::string path = AppFile("sample.arc");
+    auto inode = [&] {
+        struct stat st = {};
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    TSample first = changed();
+    ASSERT_EQ(first.Save(entry), B_OK);
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    // The same record again: the file is not replaced.
+    EXPECT_EQ(TSample(first).Save(entry), B_OK);
+    EXPECT_EQ(inode(), written);
+
+    // Another record of the same size, a record of another size, and the
+    // same record over a file changed meanwhile are written.
+    TSample other = first;
+    other.fInt32 ^= 1;
+    struct Case {
+        const char* what;
+        std::function<void()> before;
+        TSample record;
+    } cases[] = {
+        {"same size, other bytes", [] {}, other},
+        {"other size", [] {}, TSample()},
+        {"file changed meanwhile", [&] { WriteFile(path, "not a message"); }, TSample()},
+    };
+    for (Case& c : cases) {
+        c.before();
+        const ino_t before = inode();
+        EXPECT_EQ(c.record.Save(entry), B_OK) << c.what;
+        EXPECT_NE(inode(), before) << c.what;
+        TSample loaded;
+        EXPECT_EQ(loaded.Load(entry), B_OK) << c.what;
+        EXPECT_TRUE(loaded == c.record) << c.what;
+    }
 }
 
 TEST_F(SettingsTest, UnreadableFilesLeaveEveryDefault)

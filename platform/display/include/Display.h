@@ -62,6 +62,7 @@ enum class EventType {
     Resized,        // frame holds the new content frame
     Activated,
     Deactivated,
+    FrameLost, // the screen lost what the window showed: present it all again
 };
 
 // One input or window event. Positions are in the window's content

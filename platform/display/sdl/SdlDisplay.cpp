@@ -230,10 +230,6 @@ public:
     void SetParent(WindowId id, WindowId parent) override;
     Box FrameOf(WindowId id) override;
     void Present(WindowId id, const Surface& surface, Box changed) override;
-    bool PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width, int32 height,
-                           Box changed) override;
-    bool CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
-                   Box area) override;
     float Scale() override { return fScale; }
     Box ScreenFrame() override;
     std::vector<Box> Monitors() override { return fMonitors; }
@@ -306,8 +302,9 @@ private:
     static ::Window X11WindowOf(SDL_Window* window, ::Display** display);
     // True when the desktop makes windows full screen itself.
     bool DesktopHasFullScreen(SDL_Window* window) const;
-    // Whole framebuffer to the window again (its surface was made anew).
-    void Restage(WindowId id);
+    // The window system's surface of the window lost what it showed (it
+    // was made anew): the window is asked for its whole frame again.
+    void FrameLost(Window* w);
     // The monitor a frame covers whole (full screen), or null.
     const Box* CoveredMonitor(const Box& f) const
     {
@@ -331,22 +328,13 @@ private:
     void EndStartupNotification(Window* w);
     void SyncKeyState();
 
-    // Pixels waiting for the display thread, per window.
-    struct Staging {
-        std::vector<uint8> pixels;
-        int32 width = 0;
-        int32 height = 0;
-        Box dirty;
-        bool pending = false;
-    };
-    void FlushPresents();
-    bool Stage(Staging* st, Box area);
-    void WakeForPresents();
+    // Copies an area of a window's frame into the window system's surface
+    // of the window and shows it (display thread). copied, when given, is
+    // set as soon as the frame has been read.
+    void ShowFrameArea(Window* w, const Surface& frame, Box changed, std::promise<void>* copied);
 
     std::thread fThread;
     std::atomic<uint32> fWakeEvent{0};
-    std::mutex fStagingLock;
-    std::map<WindowId, Staging> fStaging;
     std::mutex fQueueLock;
     std::deque<std::function<void()>> fQueue;
     bool fQuit = false;
@@ -362,8 +350,9 @@ private:
     float fPoints = 1;
     int32 ToSdl(int32 device) const { return static_cast<int32>(std::lround(device / fPoints)); }
     int32 FromSdl(int32 points) const { return static_cast<int32>(std::lround(points * fPoints)); }
-    // With fStagingLock held: the staged pixels through the window's texture.
-    void PresentThroughTexture(Window& w, const Staging& st, Box changed);
+    // The frame through the window's texture; release() once it is read.
+    void PresentThroughTexture(Window& w, const Surface& frame, Box changed,
+                               const std::function<void()>& release);
     std::vector<Box> fMonitors{fScreen}; // the same, the main one first
     // The startup notification the program was started with (X11), ended
     // when its first window with a frame is shown.
@@ -505,7 +494,6 @@ void SdlBackend::Loop(std::promise<bool>* started)
         }
         for (auto& fn : work)
             fn();
-        FlushPresents();
         HandleScreenProfileChanges();
     }
     if (fProfileDisplay != nullptr)
@@ -1030,14 +1018,14 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            Restage(w->id);
-            if (w->fullScreen)
-                return;
-            w->frame.width = FromSdl(e.window.data1);
-            w->frame.height = FromSdl(e.window.data2);
-            ev.type = EventType::Resized;
-            ev.frame = w->frame;
-            Emit(w, ev);
+            if (!w->fullScreen) {
+                w->frame.width = FromSdl(e.window.data1);
+                w->frame.height = FromSdl(e.window.data2);
+                ev.type = EventType::Resized;
+                ev.frame = w->frame;
+                Emit(w, ev);
+            }
+            FrameLost(w);
             return;
         case SDL_WINDOWEVENT_MOVED:
             if (w->fullScreen)
@@ -1072,7 +1060,10 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             Emit(w, ev);
             return;
         case SDL_WINDOWEVENT_EXPOSED:
-            Restage(w->id);
+            // The surface still holds what was shown, unless it is to be
+            // made anew (or the window shows a texture).
+            if (w->renderer != nullptr || SDL_UpdateWindowSurface(w->window) != 0)
+                FrameLost(w);
             return;
         default:
             return;
@@ -1106,10 +1097,6 @@ WindowId SdlBackend::CreateWindow(const WindowSpec& request)
         if (window == nullptr)
             return;
         result = NewWindowId();
-        {
-            std::lock_guard lock(fStagingLock);
-            fStaging[result];
-        }
         Window& w = fWindows[result];
         w.id = result;
         w.window = window;
@@ -1138,8 +1125,6 @@ void SdlBackend::DestroyWindow(WindowId id)
         SDL_DestroyWindow(w->window);
         fWindows.erase(id);
         GiveBackKeyboard(id, hadKeyboard);
-        std::lock_guard lock(fStagingLock);
-        fStaging.erase(id);
     });
 }
 
@@ -1341,13 +1326,12 @@ bool SdlBackend::DesktopHasFullScreen(SDL_Window* window) const
     return std::find(supported.begin(), supported.end(), fullScreen) != supported.end();
 }
 
-void SdlBackend::Restage(WindowId id)
+void SdlBackend::FrameLost(Window* w)
 {
-    std::lock_guard lock(fStagingLock);
-    auto it = fStaging.find(id);
-    if (it == fStaging.end() || it->second.pixels.empty())
-        return;
-    Stage(&it->second, Box{0, 0, it->second.width, it->second.height});
+    Event ev;
+    ev.when = Now();
+    ev.type = EventType::FrameLost;
+    Emit(w, ev);
 }
 
 void SdlBackend::SetFrame(WindowId id, Box frame)
@@ -1525,210 +1509,142 @@ void SdlBackend::SetFlags(WindowId id, uint32 flags)
     });
 }
 
-// The caller's pixels are copied into the window's staging buffer and the
-// call returns; the display thread then puts them on the screen (which, on
-// X11, waits for the server). Presents that come faster than the screen
-// takes them are merged.
+// The window system's surface of the window (shared memory on X11) is the
+// one copy of what the window shows: the caller's pixels are copied into it
+// on the display thread while the caller waits, and shown.
 void SdlBackend::Present(WindowId id, const Surface& surface, Box changed)
 {
     if (surface.bits == nullptr || surface.width <= 0 || surface.height <= 0)
         return;
-    bool wake = false;
-    {
-        std::lock_guard lock(fStagingLock);
-        auto it = fStaging.find(id);
-        if (it == fStaging.end())
-            return;
-        Staging& st = it->second;
-        if (st.width != surface.width || st.height != surface.height) {
-            st.width = surface.width;
-            st.height = surface.height;
-            st.pixels.assign(static_cast<size_t>(st.width) * st.height * 4, 0);
-            changed = Box{0, 0, st.width, st.height};
-            st.dirty = Box{};
-        }
-        Box copied = CopyFrameArea(surface.bits, surface.bytesPerRow, st.pixels.data(),
-                                   st.width * 4, st.width, st.height, changed);
-        if (copied.IsEmpty())
-            return;
-        wake = Stage(&st, copied);
-    }
-    if (wake)
-        WakeForPresents();
-}
-
-bool SdlBackend::PresentByExchange(WindowId id, std::vector<uint8>* pixels, int32 width,
-                                   int32 height, Box changed)
-{
-    bool wake = false;
-    {
-        std::lock_guard lock(fStagingLock);
-        auto it = fStaging.find(id);
-        if (it == fStaging.end())
-            return false;
-        Staging& st = it->second;
-        if (st.width != width || st.height != height || pixels->size() != st.pixels.size() ||
-            st.pixels.size() != static_cast<size_t>(width) * height * 4)
-            return false;
-        st.pixels.swap(*pixels);
-        Box area = changed;
-        int32 x0 = std::max(area.x, 0), y0 = std::max(area.y, 0);
-        int32 x1 = std::min(area.x + area.width, width);
-        int32 y1 = std::min(area.y + area.height, height);
-        if (x1 <= x0 || y1 <= y0)
-            return true;
-        wake = Stage(&st, Box{x0, y0, x1 - x0, y1 - y0});
-    }
-    if (wake)
-        WakeForPresents();
-    return true;
-}
-
-bool SdlBackend::CopyShown(WindowId id, uint8* bits, int32 bytesPerRow, int32 width, int32 height,
-                           Box area)
-{
-    std::lock_guard lock(fStagingLock);
-    auto it = fStaging.find(id);
-    if (it == fStaging.end())
-        return false;
-    const Staging& st = it->second;
-    if (st.width != width || st.height != height || st.pixels.empty())
-        return false;
-    CopyFrameArea(st.pixels.data(), st.width * 4, bits, bytesPerRow, width, height, area);
-    return true;
-}
-
-// With fStagingLock held: adds an area to what the display thread copies to
-// the window's surface. True when the display thread must be woken.
-bool SdlBackend::Stage(Staging* st, Box area)
-{
-    if (st->dirty.IsEmpty()) {
-        st->dirty = area;
-    } else {
-        int32 l = std::min(st->dirty.x, area.x), t = std::min(st->dirty.y, area.y);
-        int32 r = std::max(st->dirty.x + st->dirty.width, area.x + area.width);
-        int32 b = std::max(st->dirty.y + st->dirty.height, area.y + area.height);
-        st->dirty = Box{l, t, r - l, b - t};
-    }
-    bool wake = !st->pending;
-    st->pending = true;
-    return wake;
-}
-
-void SdlBackend::WakeForPresents()
-{
-    SDL_Event e;
-    SDL_zero(e);
-    e.type = fWakeEvent;
-    SDL_PushEvent(&e);
-}
-
-// On the display thread: the staged pixels to the windows' surfaces.
-void SdlBackend::FlushPresents()
-{
-    for (auto& [id, w] : fWindows) {
-        SDL_Rect rect;
-        {
-            std::lock_guard lock(fStagingLock);
-            auto it = fStaging.find(id);
-            if (it == fStaging.end() || !it->second.pending)
-                continue;
-            Staging& st = it->second;
-            st.pending = false;
-            Box changed = st.dirty;
-            st.dirty = Box{};
-            if (fPoints != 1) {
-                PresentThroughTexture(w, st, changed);
-                continue;
-            }
-            SDL_Surface* target = SDL_GetWindowSurface(w.window);
-            if (target == nullptr)
-                continue;
-            // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
-            int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
-            int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
-            int32 x0 = std::max({changed.x, 0, ox});
-            int32 y0 = std::max({changed.y, 0, oy});
-            int32 x1 = std::min({changed.x + changed.width, st.width, ox + target->w});
-            int32 y1 = std::min({changed.y + changed.height, st.height, oy + target->h});
-            if (x1 <= x0 || y1 <= y0)
-                continue;
-            int32 pitch = st.width * 4;
-            const uint8* src = st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4;
-            Uint32 format = target->format->format;
-            if (SDL_MUSTLOCK(target))
-                SDL_LockSurface(target);
-            if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
-                size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
-                for (int32 y = y0; y < y1; y++) {
-                    memcpy(dst, src, rowBytes);
-                    src += pitch;
-                    dst += target->pitch;
-                }
-            } else {
-                uint8* dst = static_cast<uint8*>(target->pixels) +
-                             static_cast<size_t>(y0 - oy) * target->pitch +
-                             (x0 - ox) * target->format->BytesPerPixel;
-                SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format,
-                                  dst, target->pitch);
-            }
-            if (SDL_MUSTLOCK(target))
-                SDL_UnlockSurface(target);
-            rect = SDL_Rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
-        }
-        SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
-        if (w.settling && (SDL_GetWindowFlags(w.window) & SDL_WINDOW_SHOWN) != 0) {
-            // Wayland: the compositor maps the window with this first frame
-            // and only then configures it full screen; the frame is placed
-            // with the geometry of a window with decorations until the next
-            // one. Once the configure is in, the frame goes again.
-            w.settling = false;
-            SDL_SysWMinfo info;
-            SDL_VERSION(&info.version);
-            if (SDL_GetWindowWMInfo(w.window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
-                // The second round trip follows what the compositor sent
-                // once it had handled the first (its configure).
-                wl_display_roundtrip(info.info.wl.display);
-                wl_display_roundtrip(info.info.wl.display);
-                SDL_PumpEvents();
-                Restage(id);
-            }
-        }
-    }
-}
-
-void SdlBackend::PresentThroughTexture(Window& w, const Staging& st, Box changed)
-{
-    if (st.pixels.empty())
+    // The caller goes on once its frame is copied; the display thread then
+    // shows it.
+    if (std::this_thread::get_id() == fThread.get_id()) {
+        if (Window* w = Find(id))
+            ShowFrameArea(w, surface, changed, nullptr);
         return;
+    }
+    // The promise lives on with the work: it is set before the work ends.
+    auto copied = std::make_shared<std::promise<void>>();
+    std::future<void> f = copied->get_future();
+    const Surface* frame = &surface;
+    Post([this, id, frame, changed, copied] {
+        if (Window* w = Find(id))
+            ShowFrameArea(w, *frame, changed, copied.get());
+        else
+            copied->set_value();
+    });
+    f.wait();
+}
+
+void SdlBackend::ShowFrameArea(Window* w, const Surface& frame, Box changed,
+                               std::promise<void>* copied)
+{
+    // Once copied is set, the caller's frame may change or go: nothing here
+    // reads it, or the caller's stack, after that.
+    auto release = [&] {
+        if (copied != nullptr) {
+            copied->set_value();
+            copied = nullptr;
+        }
+    };
+    if (fPoints != 1) {
+        PresentThroughTexture(*w, frame, changed, release);
+        release();
+        return;
+    }
+    SDL_Surface* target = SDL_GetWindowSurface(w->window);
+    if (target == nullptr) {
+        release();
+        return;
+    }
+    // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window.
+    const int32 ox = w->fullScreen ? w->monitor.x - w->frame.x : 0;
+    const int32 oy = w->fullScreen ? w->monitor.y - w->frame.y : 0;
+    const int32 x0 = std::max({changed.x, 0, ox});
+    const int32 y0 = std::max({changed.y, 0, oy});
+    const int32 x1 = std::min({changed.x + changed.width, frame.width, ox + target->w});
+    const int32 y1 = std::min({changed.y + changed.height, frame.height, oy + target->h});
+    if (x1 <= x0 || y1 <= y0) {
+        release();
+        return;
+    }
+    const int32 pitch = frame.bytesPerRow;
+    const uint8* src = frame.bits + static_cast<size_t>(y0) * pitch + static_cast<size_t>(x0) * 4;
+    const Uint32 format = target->format->format;
+    if (SDL_MUSTLOCK(target))
+        SDL_LockSurface(target);
+    if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch + (x0 - ox) * 4;
+        const size_t rowBytes = static_cast<size_t>(x1 - x0) * 4;
+        for (int32 y = y0; y < y1; y++) {
+            memcpy(dst, src, rowBytes);
+            src += pitch;
+            dst += target->pitch;
+        }
+    } else {
+        uint8* dst = static_cast<uint8*>(target->pixels) +
+                     static_cast<size_t>(y0 - oy) * target->pitch +
+                     (x0 - ox) * target->format->BytesPerPixel;
+        SDL_ConvertPixels(x1 - x0, y1 - y0, SDL_PIXELFORMAT_ARGB8888, src, pitch, format, dst,
+                          target->pitch);
+    }
+    if (SDL_MUSTLOCK(target))
+        SDL_UnlockSurface(target);
+    const SDL_Rect rect{x0 - ox, y0 - oy, x1 - x0, y1 - y0};
+    release();
+    SDL_UpdateWindowSurfaceRects(w->window, &rect, 1);
+    if (w->settling && (SDL_GetWindowFlags(w->window) & SDL_WINDOW_SHOWN) != 0) {
+        // Wayland: the compositor maps the window with this first frame
+        // and only then configures it full screen; the frame is placed
+        // with the geometry of a window with decorations until the next
+        // one. Once the configure is in, the frame goes again.
+        w->settling = false;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(w->window, &info) && info.subsystem == SDL_SYSWM_WAYLAND) {
+            // The second round trip follows what the compositor sent
+            // once it had handled the first (its configure).
+            wl_display_roundtrip(info.info.wl.display);
+            wl_display_roundtrip(info.info.wl.display);
+            SDL_PumpEvents();
+            FrameLost(w);
+        }
+    }
+}
+
+void SdlBackend::PresentThroughTexture(Window& w, const Surface& frame, Box changed,
+                                       const std::function<void()>& release)
+{
     if (w.renderer == nullptr) {
         w.renderer = SDL_CreateRenderer(w.window, -1, 0);
         if (w.renderer == nullptr)
             return;
     }
-    if (w.texture == nullptr || w.textureWidth != st.width || w.textureHeight != st.height) {
+    if (w.texture == nullptr || w.textureWidth != frame.width || w.textureHeight != frame.height) {
         if (w.texture != nullptr)
             SDL_DestroyTexture(w.texture);
         w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, st.width, st.height);
-        w.textureWidth = st.width;
-        w.textureHeight = st.height;
+                                      SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height);
+        w.textureWidth = frame.width;
+        w.textureHeight = frame.height;
         if (w.texture == nullptr)
             return;
-        changed = Box{0, 0, st.width, st.height};
+        changed = Box{0, 0, frame.width, frame.height};
     }
     const int32 x0 = std::max(changed.x, 0);
     const int32 y0 = std::max(changed.y, 0);
-    const int32 x1 = std::min(changed.x + changed.width, st.width);
-    const int32 y1 = std::min(changed.y + changed.height, st.height);
+    const int32 x1 = std::min(changed.x + changed.width, frame.width);
+    const int32 y1 = std::min(changed.y + changed.height, frame.height);
     if (x1 > x0 && y1 > y0) {
         const SDL_Rect area{x0, y0, x1 - x0, y1 - y0};
-        const int32 pitch = st.width * 4;
-        SDL_UpdateTexture(w.texture, &area,
-                          st.pixels.data() + static_cast<size_t>(y0) * pitch + x0 * 4, pitch);
+        const int32 pitch = frame.bytesPerRow;
+        SDL_UpdateTexture(w.texture, &area, frame.bits + static_cast<size_t>(y0) * pitch + x0 * 4,
+                          pitch);
     }
+    const int32 frameWidth = frame.width;
+    const int32 frameHeight = frame.height;
+    release();
     // Framebuffer pixel (x, y) shows at (x - ox, y - oy) of the window, one
     // texture pixel per pixel of the window's output.
     int output = 0;
@@ -1736,8 +1652,8 @@ void SdlBackend::PresentThroughTexture(Window& w, const Staging& st, Box changed
     SDL_GetRendererOutputSize(w.renderer, &output, &outputHeight);
     const int32 ox = w.fullScreen ? w.monitor.x - w.frame.x : 0;
     const int32 oy = w.fullScreen ? w.monitor.y - w.frame.y : 0;
-    const SDL_Rect source{ox, oy, std::min(output, st.width - ox),
-                          std::min(outputHeight, st.height - oy)};
+    const SDL_Rect source{ox, oy, std::min(output, frameWidth - ox),
+                          std::min(outputHeight, frameHeight - oy)};
     const SDL_Rect target{0, 0, source.w, source.h};
     SDL_RenderClear(w.renderer);
     SDL_RenderCopy(w.renderer, w.texture, &source, &target);

@@ -5,6 +5,8 @@
 // thread.
 #pragma once
 
+#include <future>
+
 #include <SupportDefs.h>
 
 inline constexpr int32 B_FONT_FAMILY_LENGTH = 63;
@@ -85,3 +87,9 @@ int32 count_font_families();
 status_t get_font_family(int32 index, font_family* name, uint32* flags = nullptr);
 int32 count_font_styles(const char* family);
 status_t get_font_style(const char* family, int32 index, font_style* name, uint32* flags = nullptr);
+
+// Reads the font configuration and lays out and renders the Latin letters
+// of each of the fonts on a thread of its own, so that a program's first
+// window measures and draws its text without waiting for that. Returns at
+// once, with what becomes ready when the fonts are read.
+std::shared_future<void> prepare_fonts(const BFont* const* fonts, int32 count);

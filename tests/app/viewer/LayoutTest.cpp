@@ -262,6 +262,37 @@ TEST_F(LayoutTest, FitWindowToTinyImageStopsAtTheSizeLimitsAndCentresIt)
     EXPECT_EQ(fHost->ViewerPixel(x - 2, y + 4), 0x000000u) << "background band at the left";
 }
 
+TEST_F(LayoutTest, TheFrameMadeAheadForAnImageIsTheFrameItsDisplayGives)
+{
+    struct Case {
+        int width, height, screenWidth, screenHeight;
+    } cases[] = {
+        {300, 200, 1920, 1080},  // fits
+        {1500, 1000, 1024, 768}, // larger than the screen both ways
+        {1200, 300, 1024, 768},  // wider only: a horizontal bar
+        {300, 900, 1024, 768},   // taller only: a vertical bar
+        {10, 10, 1920, 1080},    // below the size limits
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        Start(kDispOptFitWindowToImage, c.screenWidth, c.screenHeight);
+        fHost->Locked(
+            [&] { fHost->Viewer()->FitWindowAhead(BRect(0, 0, c.width - 1, c.height - 1)); });
+        const BRect ahead = fHost->WindowFrame();
+        // The bars come with the image, not before it.
+        const Bars before = ShownBars();
+        EXPECT_FALSE(before.h || before.v);
+        Show(c.width, c.height);
+        EXPECT_EQ(fHost->WindowFrame(), ahead);
+    }
+
+    // Other options keep the window as it is.
+    Start(kDispOptDontFit);
+    const BRect frame = fHost->WindowFrame();
+    fHost->Locked([&] { fHost->Viewer()->FitWindowAhead(BRect(0, 0, 299, 199)); });
+    EXPECT_EQ(fHost->WindowFrame(), frame);
+}
+
 TEST_F(LayoutTest, FullScreenAndBack)
 {
     Start(kDispOptDontFit, 800, 600);

@@ -305,6 +305,33 @@ TEST_F(LoadingTest, NextWhileTheLoaderRunsWaitsWithTheProgressText)
     EXPECT_EQ(fHost->StatusTexts()[2], "1600 x 1600");
 }
 
+// A loader starts below the window's thread; once the window has done what
+// was queued with its start, it decodes at the window's own priority.
+TEST_F(LoadingTest, ALoaderRisesOnceTheWindowHasNothingElseToDo)
+{
+    write_png(fFolder / "a.png", 120, 80, 0x102030);
+    write_noise_png(fFolder / "b.png", 1600, 1600);
+    Images({"c.png"});
+    const BMessage open = RefsMessage(fFolder / "a.png");
+    fHost->Locked([&] { fHost->Post(open); });
+    fHost->PauseAfterQueued();
+    TMorvalenView* viewer = fHost->Viewer();
+    ASSERT_EQ(viewer->CountLoadThreads(), 1) << "the decoding of b had already ended";
+    const thread_id loader = viewer->LoadThreadID(0);
+    thread_info info = {};
+    ASSERT_EQ(get_thread_info(loader, &info), B_OK);
+    EXPECT_EQ(info.priority, kLoaderPriority);
+    fHost->Resume();
+    fHost->Sync();
+    bool running = false;
+    fHost->Locked([&] { running = viewer->CountLoadThreads() == 1; });
+    ASSERT_TRUE(running) << "the decoding of b had already ended";
+    ASSERT_EQ(get_thread_info(loader, &info), B_OK);
+    EXPECT_EQ(info.priority, kIdleWindowLoaderPriority);
+    ASSERT_TRUE(fHost->WaitForLoaders());
+    EXPECT_EQ(Look().slot1, "b.png");
+}
+
 TEST_F(LoadingTest, DecodingOnTheWindowsThreadLowersTheNewestLoader)
 {
     write_png(fFolder / "a.png", 120, 80, 0x102030);

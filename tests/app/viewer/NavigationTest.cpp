@@ -170,6 +170,75 @@ TEST(ImageListTest, SearchOverLongRunsFindsTheNearestImage)
     }
 }
 
+// A large folder is listed with what the listing learns of its entries on
+// other threads: its names come out sorted byte-wise as one sort orders
+// them (names alike in their first bytes, names that start others, bytes
+// above 0x7f), and a search that passes over the entries known to be no
+// images finds what the search alone finds.
+TEST(ImageListTest, ListingOfALargeFolderKnowsWhatTheSearchWouldFind)
+{
+    TempFolder folder;
+    std::vector<std::string> paths;
+    auto add = [&](const std::string& leaf) {
+        paths.push_back(folder / leaf);
+        return paths.back();
+    };
+    const std::vector<uint32> images = {4000, 9001, 16998};
+    for (uint32 i = 0; i < 17000; i++) {
+        char leaf[32];
+        snprintf(leaf, sizeof leaf, "e%05u", i);
+        const std::string path = add(leaf);
+        if (std::find(images.begin(), images.end(), i) != images.end())
+            write_png(path, 2, 2, 0);
+        else if (i % 997 == 0)
+            mkdir(path.c_str(), 0700);
+        else
+            write_text(path, i % 101 == 0 ? "not an image" : "");
+    }
+    const std::string longName(16, 'e');
+    for (const std::string& leaf :
+         {longName, longName + "0", longName + "\x80", longName.substr(0, 15), longName + "e",
+          std::string("e00001\xc3\xa9"), std::string("e0000"), std::string("E")})
+        write_text(add(leaf), "");
+    write_png(add(longName + "z"), 2, 2, 0);
+    symlink((folder / "e04000").c_str(), add("e12000-link").c_str());
+    symlink((folder / "e04001").c_str(), add("e12001-link").c_str());
+    symlink((folder / "gone").c_str(), add("e12002-link").c_str());
+    std::sort(paths.begin(), paths.end());
+
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path(folder.Path().c_str(), &ref), B_OK);
+    std::unique_ptr<TListingHints> hints;
+    TNameList names = list_folder_entries(ref, &hints);
+    ASSERT_EQ(names.Vector(), paths);
+    ASSERT_NE(hints, nullptr);
+
+    BTranslatorRoster roster;
+    roster.AddTranslators();
+    for (uint32 i = 0; i < paths.size(); i++) {
+        translator_info info = {};
+        if (hints->KnownNoImage(i)) {
+            ASSERT_FALSE(TImageList::IsImage(paths[i], &roster, &info)) << paths[i];
+        }
+    }
+    EXPECT_TRUE(hints->KnownNoImage(0));
+    for (uint32 from : {kNoIndex, 0u, 4000u, 9001u, 12000u, 16998u, 17010u}) {
+        for (long delta : {+1, -1}) {
+            SCOPED_TRACE(testing::Message() << "from " << from << " by " << delta);
+            TestList alone(paths, from), hinted(paths, from);
+            uint32 found = 99, hintedFound = 98;
+            translator_info info = {}, hintedInfo = {};
+            const status_t result = alone.GetImageIndex(&found, &roster, &info, delta);
+            ASSERT_EQ(hinted.GetImageIndex(&hintedFound, &roster, &hintedInfo, delta, hints.get()),
+                      result);
+            if (result == B_OK) {
+                EXPECT_EQ(hintedFound, found);
+                EXPECT_EQ(hintedInfo.type, info.type);
+            }
+        }
+    }
+}
+
 TEST_F(NavigationTest, FolderIsSortedByteWiseAndOpensOnItsFirstImage)
 {
     write_png(fFolder / "b10.png", 100, 60, 0x00ff00);
@@ -250,6 +319,41 @@ TEST_F(NavigationTest, OnAScreenWithAProfileTheImagesOpenedAheadAndLoadedAreInIt
     fHost->Sync();
     EXPECT_EQ(fHost->Title(), "2.png - Morvalen");
     expect_converted(Centre());
+}
+
+// The size of the first image, known ahead so that the window can come up
+// at the frame it will have: the image the opening will show, also after
+// entries that are not images; nothing for an entry without one.
+TEST_F(NavigationTest, TheImageDecodedAheadTellsItsSize)
+{
+    write_text(fFolder / "0-text.png", "not an image");
+    write_png(fFolder / "1.png", 120, 70, 0xff0000);
+    write_png(fFolder / "2.png", 30, 40, 0x00ff00);
+    TempFolder empty;
+    write_text(empty / "only-text.png", "not an image");
+    struct Case {
+        std::string ahead;
+        bool found;
+        BRect bounds;
+    } cases[] = {
+        {fFolder.Path(), true, BRect(0, 0, 119, 69)},
+        {fFolder / "2.png", true, BRect(0, 0, 29, 39)},
+        {empty.Path(), false, BRect()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ahead);
+        TOpeningAhead::Start(c.ahead.c_str());
+        BRect bounds;
+        // Long enough for any machine: the answer comes when the decoding ends.
+        EXPECT_EQ(TOpeningAhead::FirstImageBounds(60000000, &bounds), c.found);
+        if (c.found) {
+            EXPECT_EQ(bounds, c.bounds);
+        }
+        TOpeningAhead::Discard();
+    }
+    BRect untouched(1, 2, 3, 4);
+    EXPECT_FALSE(TOpeningAhead::FirstImageBounds(0, &untouched)); // nothing started
+    EXPECT_EQ(untouched, BRect(1, 2, 3, 4));
 }
 
 TEST_F(NavigationTest, OpeningAFileShowsThatFile)

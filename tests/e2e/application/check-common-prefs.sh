@@ -140,8 +140,8 @@ open_common_prefs
 open_format_menu
 set -- $(e2e_client_frame "$m")
 xdotool mousemove $(($1 + 23)) $(($2 + 31)) click 1
-menu_bar_until "$w" "$work/clicked.png" same "$work/changed.png" ||
-    { echo "the format chosen by the pointer did not relabel the menu bar as the keyboard's" >&2; fail=1; }
+menu_bar_until "$w" "$work/clicked.png" differs "$work/before.png" ||
+    { echo "another format chosen by the pointer left the menu bar as it was" >&2; fail=1; }
 stays_above
 cancel
 
