@@ -1,6 +1,7 @@
 # make run   - install what is missing, build, and open samples/ (or DIR=...)
 # make test  - install what is missing, build, and run every test, then the
-#              unit tests built with clang (build-clang/), then the sanitizer
+#              unit tests built with clang (build-clang/, with a short run of
+#              each fuzz target over its seeds), then the sanitizer
 #              runs (ASan+UBSan over the unit tests, TSan over the thread and
 #              looper tests); warnings are errors in the gcc and clang builds
 # make fuzz  - build the libFuzzer targets with clang into build-fuzz/

@@ -81,6 +81,5 @@ private:
     BTextControl* fGreen = nullptr;
     BTextControl* fBlue = nullptr;
     int32 fFocusCell = 0;
-    bool fUpdatingFields = false;
     bool fTracking = false;
 };
