@@ -55,9 +55,19 @@ OpenFunction next_definition(const char* name)
     return reinterpret_cast<OpenFunction>(dlsym(RTLD_NEXT, name));
 }
 
-bool takes_mode(int flags)
+// The mode argument of an open that creates a file; 0 for others, which
+// pass none.
+mode_t mode_argument(int flags, va_list arguments)
 {
-    return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE)
+        return 0;
+    return static_cast<mode_t>(va_arg(arguments, int));
+}
+
+int open_once_released(OpenFunction next, const char* path, int flags, mode_t mode)
+{
+    wait_while_held(path);
+    return next(path, flags, mode);
 }
 
 } // namespace
@@ -101,28 +111,20 @@ void HeldOpen::Release()
 
 extern "C" int open(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (test_support::takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    test_support::wait_while_held(path);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = test_support::mode_argument(flags, arguments);
+    va_end(arguments);
     static const auto next = test_support::next_definition("open");
-    return next(path, flags, mode);
+    return test_support::open_once_released(next, path, flags, mode);
 }
 
 extern "C" int open64(const char* path, int flags, ...)
 {
-    mode_t mode = 0;
-    if (test_support::takes_mode(flags)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    test_support::wait_while_held(path);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = test_support::mode_argument(flags, arguments);
+    va_end(arguments);
     static const auto next = test_support::next_definition("open64");
-    return next(path, flags, mode);
+    return test_support::open_once_released(next, path, flags, mode);
 }
