@@ -22,35 +22,17 @@ $(first 20) 0 255,0,0 $(last 99) $(last 39) 255,0,0 $(first 100) $(last 39) 216,
 $(first 20) $(first 40) 216,216,216 0 $(first 80) 0,0,255 $(last 199) $(last 80) 0,0,255
 $(first 200) $(first 80) 216,216,216 $(last 19) 0 216,216,216"
 
-# covered SHOT: waits until the output shows the window full screen.
-covered() {
-    tries=100
-    while :; do
-        e2e_wayland_screenshot "$1"
-        fail=0
-        # shellcheck disable=SC2086
-        set -- "$1" $shown
-        shot=$1
-        shift
-        while [ "$#" -ge 3 ]; do
-            got=$(e2e_pixel "$shot" "$1" "$2")
-            [ "$got" = "$3" ] || { fail=1; report="pixel ($1, $2): $got, expected $3"; break; }
-            shift 3
-        done
-        [ "$fail" -eq 0 ] && return 0
-        tries=$((tries - 1))
-        if [ "$tries" -le 0 ] || ! kill -0 "$E2E_PID" 2>/dev/null; then
-            echo "$report" >&2
-            cat "$E2E_WORK/program.log" >&2
-            return 1
-        fi
-        set -- "$shot"
-        sleep 0.1
-    done
-}
-
 trap e2e_stop EXIT
 e2e_wayland_launch "$1" full
-covered "$E2E_WORK/made-full.png"
+# The program writes this once its window is shown: from then on the output
+# shows the window full screen within the wait for its pixels, however long
+# the program took to start on a busy machine.
+e2e_wait_output "^activation token:" 60 || { cat "$E2E_WORK/program.log" >&2; exit 1; }
+# shellcheck disable=SC2086
+if ! e2e_wayland_wait_pixels "$E2E_WORK/made-full.png" $shown; then
+    kill -0 "$E2E_PID" 2>/dev/null || echo "the program has ended" >&2
+    cat "$E2E_WORK/program.log" >&2
+    exit 1
+fi
 
 echo "ok"

@@ -14,6 +14,9 @@ set -eu
 s=${2:-1}
 XDG_ACTIVATION_TOKEN=launcher-token-7 e2e_wayland_launch "$1"
 trap e2e_stop EXIT
+# Written once the window is shown: the program's start-up counts in none of
+# the waits below.
+e2e_wait_output "^activation token:" 60 || { cat "$E2E_WORK/program.log" >&2; exit 1; }
 
 shot="$E2E_WORK/wayland.png"
 fail=0

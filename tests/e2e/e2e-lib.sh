@@ -119,11 +119,34 @@ e2e_wait_position() {
 # until every pixel given has its colour, for at most 10 s; the last
 # screenshot stays in FILE for the checks that follow.
 e2e_wait_pixels() {
-    e2e_wait_file=$1
+    e2e_wait_shots_of e2e_screenshot "$@"
+}
+
+# e2e_wayland_wait_pixels FILE X Y R,G,B [X Y R,G,B ...]: as e2e_wait_pixels,
+# on the Wayland compositor's output (e2e_wayland_screenshot). When it fails,
+# the first pixel of the last screenshot that is not as given is told on
+# stderr.
+e2e_wayland_wait_pixels() {
+    e2e_wait_shots_of e2e_wayland_screenshot "$@" && return 0
     shift
+    while [ "$#" -ge 3 ]; do
+        e2e_wait_got=$(e2e_pixel "$e2e_wait_file" "$1" "$2")
+        [ "$e2e_wait_got" = "$3" ] ||
+            { echo "pixel ($1, $2): $e2e_wait_got, expected $3" >&2; break; }
+        shift 3
+    done
+    return 1
+}
+
+# e2e_wait_shots_of SCREENSHOT FILE X Y R,G,B ...: the loop of the two above,
+# SCREENSHOT being the command that takes one into FILE.
+e2e_wait_shots_of() {
+    e2e_wait_shoot=$1
+    e2e_wait_file=$2
+    shift 2
     tries=100
     while :; do
-        e2e_screenshot "$e2e_wait_file"
+        "$e2e_wait_shoot" "$e2e_wait_file"
         e2e_wait_all=1
         e2e_wait_set=$*
         while [ "$#" -ge 3 ]; do
@@ -135,6 +158,24 @@ e2e_wait_pixels() {
         [ "$e2e_wait_all" -eq 1 ] && return 0
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+# e2e_wait_output PATTERN [SECONDS]: waits until the launched program has
+# written a line matching PATTERN (grep) to its output, for at most SECONDS
+# (10) after it has started; fails at once when the program has ended
+# without it. The program's start-up then counts in no wait that follows.
+e2e_wait_output() {
+    tries=$(( ${2:-10} * 10 ))
+    until grep -q "$1" "$E2E_WORK/program.log" 2>/dev/null; do
+        if ! kill -0 "$E2E_PID" 2>/dev/null; then
+            grep -q "$1" "$E2E_WORK/program.log" 2>/dev/null && return 0
+            echo "the program ended without writing '$1'" >&2
+            return 1
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "the program did not write '$1'" >&2; return 1; }
         sleep 0.1
     done
 }
