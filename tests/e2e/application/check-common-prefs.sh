@@ -241,7 +241,11 @@ ended_cleanly() { # HOW
     status=0
     wait "$E2E_PID" || status=$?
     E2E_PID=
-    [ "$status" -eq 0 ] || { echo "$1 ended the program with status $status" >&2; fail=1; }
+    if [ "$status" -ne 0 ]; then
+        echo "$1 ended the program with status $status; it wrote:" >&2
+        tail -n 20 "$E2E_WORK/program.log" >&2
+        fail=1
+    fi
     if ls "$XDG_RUNTIME_DIR"/morvalen/port-* >/dev/null 2>&1; then
         echo "$1 left the common preferences' port behind" >&2
         fail=1
