@@ -28,7 +28,11 @@ mkdir -p "$pictures"
 convert -size 700x500 xc:'#3366cc' "$pictures/x.png"
 
 fail=0
-trap 'e2e_stop' EXIT
+# What the script waits for, told when it gives up there (a command that
+# fails ends it at once) or is ended by a signal.
+step="the start"
+trap 'status=$?; e2e_stop; [ "$status" -eq 0 ] || echo "failed (status $status) while waiting for $step" >&2' EXIT
+trap 'echo "ended by a signal while waiting for $step" >&2; exit 143' TERM INT HUP
 
 # The main window's menu bar, as a picture (inside any frame).
 menu_bar() { # WINDOW FILE
@@ -53,10 +57,30 @@ menu_bar_until() {
 }
 # Waits for the menu window of that title (its menu open).
 menu_open() {
+    step="the menu '$1'"
     e2e_wait_window "$1" >/dev/null || { echo "no menu '$1' opened" >&2; exit 1; }
+}
+# keyboard_at WINDOW: gives the keyboard to the window (by the window manager
+# when there is one) and waits until the X focus is there.
+keyboard_at() {
+    step="the keyboard at window $1"
+    if $wm; then
+        xdotool windowactivate "$1"
+        e2e_wait_active "$1" || exit 1
+    else
+        xdotool windowfocus --sync "$1"
+    fi
+    tries=100
+    until [ "$(xdotool getwindowfocus)" = "$1" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] ||
+            { echo "the keyboard went to window $(xdotool getwindowfocus), not $1" >&2; exit 1; }
+        sleep 0.1
+    done
 }
 
 e2e_launch "$program" "$pictures/x.png"
+step="the main window"
 w=$(e2e_wait_window "^x.png - Morvalen$")
 # The first picture of the bar once the image is on show (the title says so).
 e2e_wait_title "$w" "x.png - Morvalen"
@@ -69,7 +93,7 @@ menu_bar "$w" "$work/before.png"
 # opens File with Open(O)... selected, Right enters Open's recent files,
 # then Right goes along the bar to View and Tool; S chooses the item.
 open_common_prefs() {
-    xdotool windowfocus --sync "$w"
+    keyboard_at "$w"
     xdotool key F10
     menu_open "^File\(F\)$"
     xdotool key Right
@@ -79,6 +103,7 @@ open_common_prefs() {
     xdotool key Right
     menu_open "^Tool\(T\)$"
     xdotool key s
+    step="the common preferences' window"
     c=$(e2e_wait_window "^VELTRA Common Preferences$") ||
         { echo "Tool > VELTRA Common Preferences(S)... showed no window" >&2; exit 1; }
     # Keys typed while a window manager takes the window in are lost.
@@ -87,10 +112,40 @@ open_common_prefs() {
     fi
     # The components come in after the window shows: it grows past its row
     # of buttons (43 pixels high) once they are there.
+    step="the common preferences' components"
     tries=100
     while set -- $(e2e_client_frame "$c") && [ "$4" -le 43 ]; do
         tries=$((tries - 1))
         [ "$tries" -gt 0 ] || { echo "the common preferences show no components" >&2; exit 1; }
+        sleep 0.1
+    done
+    # The window is mapped, taken in and given the keyboard by a window
+    # manager before the program has done showing it: its own request to
+    # activate it comes after, and would take the keyboard back from a
+    # window given it meanwhile. It paints the window once that is done (the
+    # check box's white corner); the window manager then handles requests in
+    # order.
+    step="the common preferences painted"
+    painted || { echo "the common preferences were not painted" >&2; exit 1; }
+    if $wm; then
+        step="the window manager to handle the program's requests"
+        e2e_wm_sync || exit 1
+    fi
+}
+# Whether the common preferences show their check box (its top left corner
+# white, ticked or not), read where the window lies when the screen is read.
+painted() {
+    tries=100
+    while :; do
+        before=$(e2e_client_frame "$c")
+        e2e_screenshot "$work/painted.png"
+        if [ "$(e2e_client_frame "$c")" = "$before" ]; then
+            set -- $before
+            [ "$(e2e_pixel "$work/painted.png" $(($1 + 13)) $(($2 + 48)))" = 255,255,255 ] &&
+                return 0
+        fi
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
         sleep 0.1
     done
 }
@@ -186,7 +241,11 @@ ended_cleanly() { # HOW
     status=0
     wait "$E2E_PID" || status=$?
     E2E_PID=
-    [ "$status" -eq 0 ] || { echo "$1 ended the program with status $status" >&2; fail=1; }
+    if [ "$status" -ne 0 ]; then
+        echo "$1 ended the program with status $status; it wrote:" >&2
+        tail -n 20 "$E2E_WORK/program.log" >&2
+        fail=1
+    fi
     if ls "$XDG_RUNTIME_DIR"/morvalen/port-* >/dev/null 2>&1; then
         echo "$1 left the common preferences' port behind" >&2
         fail=1
@@ -197,7 +256,7 @@ ended_cleanly() { # HOW
 }
 # File > Quit from the keyboard.
 open_common_prefs
-xdotool windowfocus --sync "$w"
+keyboard_at "$w"
 xdotool key F10
 menu_open "^File\(F\)$"
 xdotool key q
@@ -206,6 +265,7 @@ ended_cleanly "File > Quit"
 # The end of the session (SIGTERM) while the window waits in its open
 # format menu.
 e2e_launch "$program" "$pictures/x.png"
+step="the main window"
 w=$(e2e_wait_window "^x.png - Morvalen$")
 e2e_wait_title "$w" "x.png - Morvalen"
 if $wm; then
@@ -215,4 +275,5 @@ open_common_prefs
 open_format_menu
 kill -TERM "$E2E_PID"
 ended_cleanly "SIGTERM with the format menu open"
+step="nothing (a check above failed)"
 exit $fail
