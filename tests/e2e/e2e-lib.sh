@@ -74,7 +74,7 @@ e2e_key() {
     tries=100
     until xdotool windowfocus --sync "$e2e_key_window" 2>/dev/null; do
         tries=$((tries - 1))
-        [ "$tries" -gt 0 ] || { echo "cannot focus window $w" >&2; return 1; }
+        [ "$tries" -gt 0 ] || { echo "cannot focus window $e2e_key_window" >&2; return 1; }
         sleep 0.1
     done
     xdotool key --clearmodifiers "$@"
