@@ -720,10 +720,18 @@ XErrorHandler gOtherXErrorHandler = nullptr;
 // server answers BadWindow, which Xlib's default handler turns into exit(1)
 // on whatever thread reads that connection next. The wake-up is not needed
 // then: that error is ignored, every other goes where it went before.
+//
+// Likewise SDL asks where a window lies on the screen (TranslateCoords) when
+// it handles the window's configure event; for a menu's or panel's window
+// destroyed meanwhile (the program ending with a menu open) the answer is
+// BadWindow, and the program would end with status 1 before writing its
+// settings. Nothing is to be placed then either.
 int IgnoreLostWakeUps(Display* display, XErrorEvent* error)
 {
-    constexpr unsigned char kSendEvent = 25; // X_SendEvent
-    if (error->error_code == BadWindow && error->request_code == kSendEvent)
+    constexpr unsigned char kSendEvent = 25;       // X_SendEvent
+    constexpr unsigned char kTranslateCoords = 40; // X_TranslateCoords
+    if (error->error_code == BadWindow &&
+        (error->request_code == kSendEvent || error->request_code == kTranslateCoords))
         return 0;
     return gOtherXErrorHandler != nullptr ? gOtherXErrorHandler(display, error) : 0;
 }
