@@ -39,8 +39,10 @@ int orientation_of(const WebPData& data)
     return orientation;
 }
 
-// The colour profile of the file (its ICCP chunk), if it has one.
-std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter& out)
+// The conversion made by make from the file's colour profile (its ICCP
+// chunk), if it has one.
+template <typename Make>
+std::unique_ptr<ProfileConversion> conversion_of_iccp(const WebPData& data, Make make)
 {
     WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr)
@@ -48,27 +50,27 @@ std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter
     std::unique_ptr<ProfileConversion> profile;
     WebPChunkIterator chunk;
     if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        profile = std::make_unique<ProfileConversion>(chunk.chunk.bytes, chunk.chunk.size, out);
+        profile = make(chunk.chunk.bytes, chunk.chunk.size);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
     WebPDemuxDelete(demux);
     return profile;
 }
 
+// The colour profile of the file, if it has one.
+std::unique_ptr<ProfileConversion> profile_of(const WebPData& data, BitmapWriter& out)
+{
+    return conversion_of_iccp(data, [&](const uint8_t* bytes, size_t size) {
+        return std::make_unique<ProfileConversion>(bytes, size, out);
+    });
+}
+
 // The conversion of the file's profile for all frames of an animation.
 std::unique_ptr<ProfileConversion> icc_of(const WebPData& data, const std::vector<uint8>* screen)
 {
-    WebPDemuxer* demux = WebPDemux(&data);
-    if (demux == nullptr)
-        return nullptr;
-    std::unique_ptr<ProfileConversion> profile;
-    WebPChunkIterator chunk;
-    if (WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
-        profile = Canvas::ProfileFor(chunk.chunk.bytes, chunk.chunk.size, screen);
-        WebPDemuxReleaseChunkIterator(&chunk);
-    }
-    WebPDemuxDelete(demux);
-    return profile;
+    return conversion_of_iccp(data, [&](const uint8_t* bytes, size_t size) {
+        return Canvas::ProfileFor(bytes, size, screen);
+    });
 }
 
 // Colours of an embedded profile are shown as the screen's.
