@@ -360,14 +360,20 @@ int morvalen_main(int argc, char** argv)
     // them is read from the keyboard).
     const BFont statusFont = TStatusView::TextFont();
     const BFont* fonts[] = {be_plain_font, be_bold_font, &statusFont};
-    prepare_fonts(fonts, 3);
+    const std::shared_future<void> menuFontsRead = prepare_fonts(fonts, 3);
     gAppPrivacy.AnalyzeExePath(argc > 0 ? argv[0] : nullptr);
     gExitStates.LoadFromFile();
     gPrefs.LoadFromFile();
     // The comment's font is known now; it is needed once the image is shown.
     const BFont commentFont = TComment::PreferredFont();
     const BFont* commentFonts[] = {&commentFont};
-    prepare_fonts(commentFonts, 1);
+    const std::shared_future<void> commentFontRead = prepare_fonts(commentFonts, 1);
+    // The readers end before the program does: the text libraries free
+    // their own tables as the process ends, under a reader still at work.
+    auto await_font_readers = [&] {
+        menuFontsRead.wait();
+        commentFontRead.wait();
+    };
     gIAPs.SetAppSignatureRef(gAppSignature);
     gIAPs.AddItem(new TIAPItemAccKeyFormat);
     gIAPs.AddItem(new TIAPItemFlatToolBar);
@@ -376,6 +382,7 @@ int morvalen_main(int argc, char** argv)
     if (!BScreen().IsValid()) {
         fprintf(stderr, "morvalen: no display to show windows on (is DISPLAY set?)\n");
         TOpeningAhead::Discard();
+        await_font_readers();
         return 1;
     }
 
@@ -384,6 +391,7 @@ int morvalen_main(int argc, char** argv)
     app->Run();
     delete app;
     TOpeningAhead::Discard();
+    await_font_readers();
 
     gExitStates.SaveToFile();
     return 0;

@@ -207,8 +207,9 @@ std::shared_future<void> prepare_fonts(const BFont* const* fonts, int32 count)
     }
     std::promise<void> done;
     std::shared_future<void> ready = done.get_future().share();
-    // Nobody needs to wait for it: everything it fills is shared under the
-    // text lock, and whoever needs a font first just waits there.
+    // Nobody needs to wait for it to use a font: everything it fills is
+    // shared under the text lock, and whoever needs a font first just waits
+    // there. Only the program's end waits for it.
     std::thread([copies = std::move(copies), done = std::move(done)]() mutable {
         count_font_families();
         char letters[0x7f - 0x20 + 1];

@@ -91,5 +91,7 @@ status_t get_font_style(const char* family, int32 index, font_style* name, uint3
 // Reads the font configuration and lays out and renders the Latin letters
 // of each of the fonts on a thread of its own, so that a program's first
 // window measures and draws its text without waiting for that. Returns at
-// once, with what becomes ready when the fonts are read.
+// once, with what becomes ready when the fonts are read; a program waits for
+// it before it ends (the text libraries free their tables as the process
+// ends).
 std::shared_future<void> prepare_fonts(const BFont* const* fonts, int32 count);
