@@ -754,12 +754,13 @@ void BWindow::Show()
         fDisplay->Show(fDisplayId);
         PostMessage(kMsgUpdate);
     }
-    bool start = !fStarted;
+    // The thread starts with the first Show(), the window still locked:
+    // another thread may quit and delete the window as soon as it is
+    // unlocked, so nothing of it is touched after that.
+    if (!fStarted)
+        StartLooper();
     if (locked)
         Unlock();
-    // The thread starts with the first Show().
-    if (start)
-        StartLooper();
 }
 
 void BWindow::Hide()
