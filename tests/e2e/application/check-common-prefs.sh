@@ -79,14 +79,21 @@ keyboard_at() {
     done
 }
 
-e2e_launch "$program" "$pictures/x.png"
-step="the main window"
-w=$(e2e_wait_window "^x.png - Morvalen$")
-# The first picture of the bar once the image is on show (the title says so).
-e2e_wait_title "$w" "x.png - Morvalen"
-if $wm; then
-    e2e_wait_managed "$w" && e2e_wait_active "$w" || exit 1
-fi
+# launch_main: starts the program on x.png and waits until its main window
+# (in w) shows the image (the title says so) and, under the window manager,
+# is taken in and active.
+launch_main() {
+    e2e_launch "$program" "$pictures/x.png"
+    step="the main window"
+    w=$(e2e_wait_window "^x.png - Morvalen$")
+    e2e_wait_title "$w" "x.png - Morvalen"
+    if $wm; then
+        e2e_wait_managed "$w" && e2e_wait_active "$w" || exit 1
+    fi
+}
+
+launch_main
+# The first picture of the bar once the image is on show.
 menu_bar "$w" "$work/before.png"
 
 # The menus from the keyboard, as a user without a mouse reaches them: F10
@@ -264,13 +271,7 @@ ended_cleanly "File > Quit"
 
 # The end of the session (SIGTERM) while the window waits in its open
 # format menu.
-e2e_launch "$program" "$pictures/x.png"
-step="the main window"
-w=$(e2e_wait_window "^x.png - Morvalen$")
-e2e_wait_title "$w" "x.png - Morvalen"
-if $wm; then
-    e2e_wait_managed "$w" && e2e_wait_active "$w" || exit 1
-fi
+launch_main
 open_common_prefs
 open_format_menu
 kill -TERM "$E2E_PID"
